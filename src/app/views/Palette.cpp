@@ -1,0 +1,55 @@
+#include "app/views/Palette.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace velmo {
+
+QColor toQColor(const ThemeColor& c) {
+    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+}
+
+namespace {
+// A grey at the given white level.
+QColor white(double level, double alpha = 1.0) { return QColor::fromRgbF(float(level), float(level), float(level), float(alpha)); }
+} // namespace
+
+void applyTheme(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const QColor panel = toQColor(Color::panel);
+    const QColor stage = toQColor(Color::stage);
+    const QColor accent = toQColor(Color::accent);
+    // The hairline colour over the panel, flattened: palette roles cannot carry transparency well.
+    const double lineAlpha = Color::line.a;
+    const QColor line = white(Color::panel.r * (1 - lineAlpha) + lineAlpha);
+
+    QPalette p;
+    p.setColor(QPalette::Window, panel);
+    p.setColor(QPalette::WindowText, white(0.92));
+    p.setColor(QPalette::Base, stage);
+    p.setColor(QPalette::AlternateBase, white(0.14));
+    p.setColor(QPalette::ToolTipBase, white(0.18));
+    p.setColor(QPalette::ToolTipText, white(0.92));
+    p.setColor(QPalette::PlaceholderText, white(0.45));
+    p.setColor(QPalette::Text, white(0.92));
+    p.setColor(QPalette::Button, white(0.16));
+    p.setColor(QPalette::ButtonText, white(0.92));
+    p.setColor(QPalette::BrightText, accent);
+    p.setColor(QPalette::Light, white(0.22));
+    p.setColor(QPalette::Midlight, white(0.18));
+    p.setColor(QPalette::Mid, line);
+    p.setColor(QPalette::Dark, white(0.06));
+    p.setColor(QPalette::Shadow, white(0.0));
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::HighlightedText, stage);
+    p.setColor(QPalette::Link, accent);
+    p.setColor(QPalette::LinkVisited, accent.darker(130));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, white(0.42));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, white(0.3));
+    app.setPalette(p);
+}
+
+} // namespace velmo
