@@ -9,7 +9,9 @@ namespace {
 
 // The divisor uses the magnitude so that negative samples saturate like positive ones instead of
 // blowing up as the signed value approaches -1/(gain - 1).
-float shaped(float value, float gain, float knee) { return gain * value / (knee * std::fabs(value) + 1); }
+float shaped(float value, float gain, float knee) {
+    return gain * value / (knee * std::fabs(value) + 1);
+}
 
 } // namespace
 
@@ -21,7 +23,8 @@ MusicFrame MusicFrame::adjusted(float gain) const {
     out.mid = shaped(mid, gain, knee);
     out.high = shaped(high, gain, knee);
     out.onset = shaped(onset, gain, knee);
-    for (std::size_t i = 0; i < wave.size(); ++i) out.wave[i] = shaped(wave[i], gain, knee);
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        out.wave[i] = shaped(wave[i], gain, knee);
     return out;
 }
 

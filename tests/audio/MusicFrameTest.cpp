@@ -13,7 +13,8 @@ MusicFrame filled(float scalar, float sample) {
 
 TEST(MusicFrameAdjusted, UnitGainKeepsTheFrameAndZeroGainSilencesIt) {
     MusicFrame f{0.2f, 0.4f, 0.6f, 0.8f, 1.0f, {}};
-    for (std::size_t i = 0; i < f.wave.size(); ++i) f.wave[i] = -1.0f + 2.0f * float(i) / 15.0f;
+    for (std::size_t i = 0; i < f.wave.size(); ++i)
+        f.wave[i] = -1.0f + 2.0f * float(i) / 15.0f;
     EXPECT_EQ(f.adjusted(1), f);
     EXPECT_EQ(f.adjusted(0), MusicFrame{});
 }
@@ -22,7 +23,9 @@ struct Case {
     float gain, in, out;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << "gain " << c.gain << ": " << c.in << " -> " << c.out; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "gain " << c.gain << ": " << c.in << " -> " << c.out;
+}
 
 class AdjustedCurve : public ::testing::TestWithParam<Case> {};
 
@@ -37,11 +40,11 @@ TEST_P(AdjustedCurve, ScalarsAndBothSignsOfTheWaveform) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gains, AdjustedCurve,
-                         ::testing::Values(Case{0.5f, 0.5f, 0.25f},    // plain scaling below 1
-                                           Case{0.5f, 1.0f, 0.5f},     //
-                                           Case{3, 0.5f, 0.75f},       // 3·0.5 / (2·0.5 + 1)
-                                           Case{3, 1.0f, 1.0f},        // saturates at 1
-                                           Case{5, 0.25f, 0.625f},     // 5·0.25 / (4·0.25 + 1)
+                         ::testing::Values(Case{0.5f, 0.5f, 0.25f}, // plain scaling below 1
+                                           Case{0.5f, 1.0f, 0.5f},  //
+                                           Case{3, 0.5f, 0.75f},    // 3·0.5 / (2·0.5 + 1)
+                                           Case{3, 1.0f, 1.0f},     // saturates at 1
+                                           Case{5, 0.25f, 0.625f},  // 5·0.25 / (4·0.25 + 1)
                                            Case{5, 0.0f, 0.0f}));
 
 // A loud negative sample must stay inside -1...1 for every gain a document may hold; dividing by the
