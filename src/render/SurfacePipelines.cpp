@@ -1,0 +1,59 @@
+#include "render/SurfacePipelines.h"
+
+#include <string>
+
+namespace velmo {
+
+std::array<std::uint16_t, SurfacePipelines::meshIndexCount> SurfacePipelines::meshIndices() {
+    std::array<std::uint16_t, meshIndexCount> indices{};
+    std::size_t k = 0;
+    for (int row = 0; row < 32; ++row) {
+        for (int column = 0; column < 32; ++column) {
+            const int a = row * meshSide + column;
+            for (int index : {a, a + 1, a + meshSide, a + meshSide, a + 1, a + meshSide + 1})
+                indices[k++] = std::uint16_t(index);
+        }
+    }
+    return indices;
+}
+
+SurfacePipelines::SurfacePipelines(std::span<const ShaderFile> files) {
+    const ShaderName vertex = compileShader(GL_VERTEX_SHADER, "surface.vert", {}, files);
+    for (int index = 0; index < count; ++index) {
+        const std::string prelude = "#define PIPELINE " + std::to_string(index) + "\n";
+        const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "surface.frag", prelude, files);
+        programs_[std::size_t(index)] =
+            linkProgram(vertex.get(), fragment.get(), "Velmo · surface " + std::to_string(index));
+    }
+
+    const auto indices = meshIndices();
+    GLuint buffer = 0;
+    glCreateBuffers(1, &buffer);
+    mesh_.reset(buffer);
+    glNamedBufferStorage(buffer, GLsizeiptr(sizeof indices), indices.data(), 0);
+    GLuint vertexArray = 0;
+    glCreateVertexArrays(1, &vertexArray);
+    vertexArray_.reset(vertexArray);
+    glVertexArrayElementBuffer(vertexArray, buffer);
+    if (!buffer || !vertexArray)
+        throw RendererError("the GPU could not make the bend mesh index buffer");
+    constexpr std::string_view label = "Velmo · bend mesh";
+    glObjectLabel(GL_BUFFER, buffer, GLsizei(label.size()), label.data());
+}
+
+void SurfacePipelines::use(int index) const {
+    glUseProgram(program(index));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendEquation(GL_FUNC_ADD);
+    glBindVertexArray(vertexArray_.get());
+}
+
+void SurfacePipelines::draw(float cells) const {
+    if (cells > 1.5f)
+        glDrawElements(GL_TRIANGLES, meshIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    else
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+} // namespace velmo

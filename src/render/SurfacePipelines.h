@@ -1,0 +1,43 @@
+#pragma once
+// The 23 surface programs and the bend mesh they draw. Program n pairs the shared vertex stage
+// (shaders/surface.vert) with the fragment stage (shaders/surface.frag) compiled with
+// `#define PIPELINE n`: 0 to 21 draw the effect of that value, 22 draws textured content. The
+// blend state of every surface draw is premultiplied source-over.
+
+#include "render/ShaderProgram.h"
+
+#include <array>
+#include <cstdint>
+
+namespace velmo {
+
+class SurfacePipelines {
+public:
+    static constexpr int count = 23;
+    static constexpr int content = 22; // camera, media, particle and background pictures
+    static constexpr int meshSide = 33; // vertices per side of the 32 × 32 cell bend mesh
+    static constexpr int meshIndexCount = 32 * 32 * 6;
+
+    // The bend mesh: for every cell (row r, column c, rows outer), a = r × 33 + c, the indices
+    // a, a + 1, a + 33 and a + 33, a + 1, a + 34.
+    static std::array<std::uint16_t, meshIndexCount> meshIndices();
+
+    // Compiles and links every program from `files`, then makes the mesh; throws RendererError
+    // naming the shader file or program that failed.
+    explicit SurfacePipelines(std::span<const ShaderFile> files = embeddedShaders());
+
+    GLuint program(int index) const { return programs_[std::size_t(index)].get(); }
+
+    // Binds the state every surface draw shares: program `index`, the premultiplied blend and the
+    // mesh's vertex array.
+    void use(int index) const;
+    // Draws one surface: a four-vertex strip, or the bend mesh when it has `cells` > 1 per side.
+    void draw(float cells) const;
+
+private:
+    std::array<ProgramName, count> programs_;
+    BufferName mesh_;
+    VertexArrayName vertexArray_;
+};
+
+} // namespace velmo
