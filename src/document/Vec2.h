@@ -28,4 +28,16 @@ inline double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 inline double length(Vec2 a) { return std::hypot(a.x, a.y); }
 
+// A pair of 32-bit floats: an emitter position, or one element of a packed GPU array.
+struct Vec2f {
+    float x = 0, y = 0;
+    bool operator==(const Vec2f&) const = default;
+};
+
+// A canvas size in the output display's backing pixels.
+struct Size {
+    double width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+
 } // namespace velmo
