@@ -90,7 +90,8 @@ std::optional<Vec2> Patch::local(Vec2 canvas) const {
     return std::nullopt;
 }
 
-Vec2 Patch::boundedLocal(Vec2 canvas, Vec2 size) const {
+Vec2 Patch::boundedLocal(Vec2 canvas, Size canvasSize) const {
+    const Vec2 size{canvasSize.width, canvasSize.height};
     if (auto l = local(canvas)) return clampUnit(*l);
     static constexpr std::array<Vec2, 4> unit{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
     const std::vector<Vec2> outline = curve(unit);

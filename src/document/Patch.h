@@ -33,7 +33,7 @@ struct Patch {
     std::optional<Vec2> local(Vec2 canvas) const;
     // Like local, but a point off the surface gives the local point of the nearest point of the
     // surface's boundary, measured in pixels of a canvas of `size`.
-    Vec2 boundedLocal(Vec2 canvas, Vec2 size) const;
+    Vec2 boundedLocal(Vec2 canvas, Size size) const;
     // Whether the bends are acceptable: five short offsets that keep the bent mesh inside the
     // canvas, in front of the projection and free of folded cells.
     bool valid() const;

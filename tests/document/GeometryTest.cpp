@@ -1,5 +1,9 @@
 #include "document/Geometry.h"
 
+#include "HandMap.h"
+#include "document/FaceGeometry.h"
+
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -172,6 +176,75 @@ TEST(ProjectionCircle, SixtyFourPointsClockwiseFromTheRight) {
     }
     EXPECT_TRUE(Polygon::valid(circle));
     EXPECT_EQ(&circle, &projectionCircle());
+}
+
+TEST(FaceGeometry, SilhouetteIsTheOutlineElseTheSphereCircle) {
+    Face face = Face::make("S", Effect::trace, {}, 1);
+    EXPECT_FALSE(silhouette(face));
+    face.projection = ProjectionModel::cylinder;
+    EXPECT_FALSE(silhouette(face));
+    face.projection = ProjectionModel::sphere;
+    ASSERT_TRUE(silhouette(face));
+    EXPECT_EQ(silhouette(face)->data(), projectionCircle().data());
+    face.outline = Points{{0.1, 0.1}, {0.9, 0.1}, {0.5, 0.9}};
+    ASSERT_TRUE(silhouette(face));
+    EXPECT_TRUE(std::ranges::equal(*silhouette(face), *face.outline));
+}
+
+TEST(FaceGeometry, HitIsOnTheVisibleAreaOnly) {
+    test::HandMap hand;
+    hand.rect({0.2, 0.2}, {0.6, 0.6});
+    Face& face = hand.map.faces[0];
+    // Local (0.5, 0.5) is canvas (0.4, 0.4); local (0.05, 0.05) is canvas (0.22, 0.22).
+    EXPECT_TRUE(hit(hand.map, {0.4, 0.4}, face));
+    EXPECT_TRUE(hit(hand.map, {0.22, 0.22}, face));
+    EXPECT_FALSE(hit(hand.map, {0.1, 0.4}, face));
+
+    face.cuts = {{}, {{0.4, 0.4}, {0.6, 0.4}, {0.6, 0.6}, {0.4, 0.6}}};
+    EXPECT_FALSE(hit(hand.map, {0.4, 0.4}, face)); // inside the cut-out
+    EXPECT_TRUE(hit(hand.map, {0.3, 0.3}, face));  // the empty cut-out takes nothing
+
+    face.projection = ProjectionModel::sphere;
+    EXPECT_FALSE(hit(hand.map, {0.22, 0.22}, face)); // outside the circle
+    EXPECT_TRUE(hit(hand.map, {0.3, 0.3}, face));
+
+    face.outline = Points{{0, 0}, {0.5, 0}, {0, 0.5}}; // replaces the circle
+    EXPECT_TRUE(hit(hand.map, {0.22, 0.22}, face));
+    EXPECT_FALSE(hit(hand.map, {0.5, 0.5}, face)); // outside the outline
+    face.outline.reset();
+    face.projection.reset();
+
+    // A bulging bent edge carries the surface past its straight edge.
+    face.bends = Points{{0, -0.2}, {}, {}, {}, {}};
+    EXPECT_TRUE(hit(hand.map, {0.4, 0.17}, face));
+    EXPECT_FALSE(hit(hand.map, {0.4, 0.1}, face));
+
+    // Corners missing from the table give no warp and no hit.
+    face.corners[0] = Uuid::make();
+    EXPECT_FALSE(hit(hand.map, {0.4, 0.3}, face));
+}
+
+TEST(FaceGeometry, SharedEdgesOfTheDemonstrationCube) {
+    const MapFile cube = MapFile::example();
+    ASSERT_EQ(cube.faces.size(), 3u);
+    const Face &top = cube.faces[0], &left = cube.faces[1], &right = cube.faces[2];
+    // Top A B C D, left D C F E, right C B G F.
+    const struct {
+        const Face& face;
+        int edge;
+        bool shared;
+    } cases[]{
+        {top, 0, false},  {top, 1, true},    {top, 2, true},    {top, 3, false},
+        {left, 0, true},  {left, 1, true},   {left, 2, false},  {left, 3, false},
+        {right, 0, true}, {right, 1, false}, {right, 2, false}, {right, 3, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shared(cube, c.face, c.edge), c.shared) << c.face.name << c.edge;
+
+    // A lone surface shares no edge, not even with itself.
+    test::HandMap hand;
+    hand.rect({0.2, 0.2}, {0.4, 0.4});
+    EXPECT_FALSE(shared(hand.map, hand.map.faces[0], 1));
 }
 
 } // namespace

@@ -154,7 +154,7 @@ TEST(PatchLocal, PointsOffTheSurfaceHaveNoLocalPoint) {
 
 TEST(PatchBoundedLocal, OffTheSurfaceLandsOnTheBoundary) {
     const Points square{{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}};
-    const Vec2 size{1920, 1080};
+    const Size size{1920, 1080};
     for (const Patch& patch : {patchOf(square), patchOf(square, gentle)}) {
         // Inside: the plain inverse.
         const Vec2 inside = patch.meshPosition({0.3, 0.4});
