@@ -66,3 +66,128 @@ float segmentDistance(vec2 p, vec2 a, vec2 b) {
 
 // Tiny ordered dither that hides banding in dark gradients (one 8-bit step at most).
 float dither(vec2 fragCoord) { return (hash21(fragCoord) - 0.5) / 255.0; }
+
+// Rounded, soft-shouldered light: values stay linear up to 0.75 and then ease towards 1, so hot
+// cores keep their hue instead of clipping flat.
+vec3 softClip(vec3 c) {
+    vec3 over = max(c - 0.75, 0.0);
+    return min(c, 0.75 + 0.25 * (1.0 - exp(-4.0 * over)));
+}
+
+// Anti-aliased band of half-width `width` around d = 0; px is the pixel footprint in d's units.
+float aaBand(float d, float width, float px) { return 1.0 - smoothstep(width - px, width + px, abs(d)); }
+// Anti-aliased step: 0 below edge, 1 above, over one pixel.
+float aaStep(float edge, float x, float px) { return smoothstep(edge - px, edge + px, x); }
+
+// Distance from p to the nearest point of a closed polygon stored in the cut array at
+// cuts[first .. first + count - 1], with x scaled by aspect.
+float polygonDistance(int first, int count, vec2 p, float aspect) {
+    float best = 1e9;
+    vec2 previous = cuts[first + count - 1] * vec2(aspect, 1.0);
+    for (int k = 0; k < 64; ++k) {
+        if (k >= count) break;
+        vec2 current = cuts[first + k] * vec2(aspect, 1.0);
+        best = min(best, segmentDistance(p, previous, current));
+        previous = current;
+    }
+    return best;
+}
+
+// ---- The surface as the looks see it (needs uniforms.glsl first; no stage-only built-ins). ----
+
+float effectTime() { return u.params.x; }
+float effectIntensity() { return u.params.y; }
+float effectDetail() { return clamp(u.mode.w, 0.0, 1.0); }
+float surfaceAspect() { return max(u.tintAspect.w, 1e-3); }
+vec3 effectTint() { return u.tintAspect.rgb; }
+
+// Sound, as the renderer patches it per draw (all zero in silence or on a surface that does not react).
+float soundLevel() { return u.params.z; }
+float soundBass() { return u.params.w; }
+float soundMid() { return u.bands.x; }
+float soundHigh() { return u.bands.y; }
+float soundAttack() { return u.bands.z; }
+// One of the 16-point curves (waveform or a history, newest first) read at x in 0..1, interpolated.
+float curve16(vec4 c[4], float x) {
+    float f = clamp(x, 0.0, 1.0) * 15.0;
+    int i = int(floor(f));
+    int j = min(i + 1, 15);
+    return mix(PACKED16(c, i), PACKED16(c, j), f - float(i));
+}
+float soundWave(float x) { return curve16(u.wave, x); }
+
+// Where a point of the unit square lies on the picture wrapped around the surface's shape (a sphere,
+// an upright or a lying cylinder, showing a visible arc of 2 × mapping.y), and in `shade` how much the
+// point faces the viewer (1 on a flat surface). Looks draw in the returned coordinates, so their
+// picture bends around the object and darkens towards its rim.
+vec2 mappedUV(vec2 uv, out float shade) {
+    shade = 1.0;
+    int projection = int(u.mapping.x + 0.5);
+    if (projection <= 0 || projection > 3) return uv;
+    float halfArc = clamp(u.mapping.y, 0.2, PI * 0.5);
+    float s = sin(halfArc);
+    vec2 p = uv * 2.0 - 1.0;
+    if (projection == 1) {
+        float r = length(p);
+        float sine = min(r, 1.0) * s;
+        vec3 n = vec3(r > 1e-6 ? p / r * sine : vec2(0.0), sqrt(max(1.0 - sine * sine, 0.0)));
+        shade = 0.3 + 0.7 * sqrt(n.z);
+        float longitude = atan(n.x, n.z), latitude = asin(clamp(n.y, -1.0, 1.0));
+        return 0.5 + vec2(longitude, latitude) / (2.0 * halfArc);
+    }
+    float across = clamp(projection == 2 ? p.x : p.y, -1.0, 1.0) * s;
+    float angle = asin(across);
+    shade = 0.3 + 0.7 * sqrt(cos(angle));
+    float unrolled = 0.5 + angle / (2.0 * halfArc);
+    return projection == 2 ? vec2(unrolled, uv.y) : vec2(uv.x, unrolled);
+}
+// Width over height of the picture once unrolled from its shape: a cylinder's picture is longer
+// around its curve than its outline is wide.
+float mappedAspect() {
+    int projection = int(u.mapping.x + 0.5);
+    float halfArc = clamp(u.mapping.y, 0.2, PI * 0.5);
+    float stretch = halfArc / sin(halfArc);
+    if (projection == 2) return surfaceAspect() * stretch;
+    if (projection == 3) return surfaceAspect() / stretch;
+    return surfaceAspect();
+}
+
+// Growth of the looks that spread from an origin. With an origin cut-out (starts.w = 1) growth
+// starts at that cut-out's outline; without one it starts at the surface's edges: its silhouette,
+// or the unit square. Returns the distance of uv from where growth starts, in surface heights
+// (x scaled by aspect), and in `reach` the distance growth has to cover to fill the surface.
+float growthDistance(vec2 uv, out float reach) {
+    float aspect = surfaceAspect();
+    vec2 p = uv * vec2(aspect, 1.0);
+    int total = int(u.mode.z + 0.5);
+    bool fromCut = u.starts.w > 0.5;
+    float best = 1e9;
+    bool silhouette = false;
+    int i = 0;
+    for (int block = 0; block < 9; ++block) {
+        if (i >= total) break;
+        vec2 header = cuts[i];
+        int count = int(abs(header.x) + 0.5);
+        bool isSilhouette = header.x < 0.0;
+        if (fromCut ? (!isSilhouette && header.y > 0.5) : isSilhouette) {
+            best = min(best, polygonDistance(i + 1, count, p, aspect));
+            silhouette = silhouette || isSilhouette;
+        }
+        i += count + 1;
+    }
+    if (fromCut) {
+        if (best > 1e8) best = length(p - u.starts.xy * vec2(aspect, 1.0));
+        reach = max(u.starts.z, 0.05);
+        return best;
+    }
+    if (!silhouette) best = min(min(p.x, aspect - p.x), min(p.y, 1.0 - p.y));
+    reach = 0.5 * min(aspect, 1.0);
+    return max(best, 0.0);
+}
+
+// A colour finished for the projector: scaled by intensity (0 is dark), softly clipped, dithered
+// against banding in the dark, opaque. fragCoord is the fragment's window position.
+vec4 finishLook(vec3 light, vec2 fragCoord) {
+    vec3 c = softClip(max(light, 0.0) * effectIntensity());
+    return vec4(max(c + dither(fragCoord), 0.0), 1.0);
+}

@@ -1,7 +1,65 @@
 // The effect looks. effectColor returns the premultiplied colour of the surface's effect at a
 // point of its unit square (y down); the surface pass clips it to the silhouette and cut-outs.
-// PIPELINE (0..21) is the effect's value, defined in the program's prelude.
+// PIPELINE (0..21) is the effect's value, defined in the program's prelude. One look per file;
+// each include and each branch stays on its own line. swarm, frost, embers and blueMarble draw
+// from their own engines and keep the tinted fill here.
+#include "effects/fill.glsl"
+#include "effects/trace.glsl"
+#include "effects/ripple.glsl"
+#include "effects/prism.glsl"
+#include "effects/vault.glsl"
+#include "effects/relief.glsl"
+#include "effects/mercury.glsl"
+#include "effects/overgrowth.glsl"
+#include "effects/neural.glsl"
+#include "effects/features.glsl"
+
 vec4 effectColor(vec2 uv) {
-    float intensity = u.params.y;
-    return vec4(u.tintAspect.rgb * intensity * 0.6, 1.0);
+#if PIPELINE == 0
+    return traceEffect(uv);
+#elif PIPELINE == 1
+    return rippleEffect(uv);
+#elif PIPELINE == 2
+    return prismEffect(uv);
+#elif PIPELINE == 3
+    return vaultEffect(uv);
+#elif PIPELINE == 4
+    return reliefEffect(uv);
+#elif PIPELINE == 5
+    return mercuryEffect(uv);
+#elif PIPELINE == 6
+    return fillEffect(uv);
+#elif PIPELINE == 7
+    return fillEffect(uv);
+#elif PIPELINE == 8
+    return fillEffect(uv);
+#elif PIPELINE == 9
+    return fillEffect(uv);
+#elif PIPELINE == 10
+    return fillEffect(uv);
+#elif PIPELINE == 11
+    return fillEffect(uv);
+#elif PIPELINE == 12
+    return overgrowthEffect(uv);
+#elif PIPELINE == 13
+    return neuralEffect(uv);
+#elif PIPELINE == 14
+    return fillEffect(uv);
+#elif PIPELINE == 15
+    return fillEffect(uv);
+#elif PIPELINE == 16
+    return fillEffect(uv);
+#elif PIPELINE == 17
+    return fillEffect(uv);
+#elif PIPELINE == 18
+    return fillEffect(uv);
+#elif PIPELINE == 19
+    return fillEffect(uv);
+#elif PIPELINE == 20
+    return fillEffect(uv);
+#elif PIPELINE == 21
+    return featuresEffect(uv);
+#else
+    return fillEffect(uv);
+#endif
 }

@@ -1,0 +1,1 @@
+vec4 featuresEffect(vec2 uv) { return fillEffect(uv); }

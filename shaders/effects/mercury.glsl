@@ -1,0 +1,1 @@
+vec4 mercuryEffect(vec2 uv) { return fillEffect(uv); }

@@ -1,0 +1,1 @@
+vec4 neuralEffect(vec2 uv) { return fillEffect(uv); }

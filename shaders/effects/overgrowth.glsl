@@ -1,0 +1,1 @@
+vec4 overgrowthEffect(vec2 uv) { return fillEffect(uv); }

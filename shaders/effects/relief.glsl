@@ -1,0 +1,1 @@
+vec4 reliefEffect(vec2 uv) { return fillEffect(uv); }

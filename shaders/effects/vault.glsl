@@ -1,0 +1,1 @@
+vec4 vaultEffect(vec2 uv) { return fillEffect(uv); }

@@ -1,0 +1,304 @@
+#include "EffectCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace velmo::preview {
+
+namespace {
+
+struct EffectInfo {
+    const char* name;
+    std::array<float, 3> tint;
+};
+
+constexpr EffectInfo effects[effectCount] = {
+    {"trace", {0.16f, 0.94f, 1.0f}},    {"ripple", {0.53f, 0.35f, 1.0f}},
+    {"prism", {0.27f, 0.58f, 1.0f}},    {"vault", {0.58f, 0.28f, 1.0f}},
+    {"relief", {1.0f, 0.56f, 0.25f}},   {"mercury", {0.42f, 0.65f, 1.0f}},
+    {"caustics", {0.05f, 0.85f, 0.85f}}, {"aurora", {0.12f, 1.0f, 0.65f}},
+    {"swarm", {1.0f, 0.68f, 0.25f}},    {"silk", {1.0f, 0.16f, 0.46f}},
+    {"mandala", {0.12f, 0.82f, 1.0f}},  {"strata", {1.0f, 0.46f, 0.12f}},
+    {"overgrowth", {0.26f, 1.0f, 0.53f}}, {"neural", {0.57f, 0.23f, 1.0f}},
+    {"bloom", {1.0f, 0.22f, 0.52f}},    {"fracture", {1.0f, 0.22f, 0.05f}},
+    {"erosion", {1.0f, 0.63f, 0.26f}},  {"frost", {0.36f, 0.8f, 1.0f}},
+    {"embers", {1.0f, 0.47f, 0.09f}},   {"abyss", {0.1f, 0.82f, 1.0f}},
+    {"blueMarble", {1.0f, 1.0f, 1.0f}}, {"features", {0.13f, 1.0f, 0.78f}},
+};
+
+const char* vertexSource = R"(#version 450 core
+layout(location = 0) out vec2 surfaceUV;
+void main() {
+    vec2 p = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    surfaceUV = p;
+    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* fragmentMain = R"(
+layout(location = 0) in vec2 surfaceUV;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = effectColor(surfaceUV); }
+)";
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+bool resolveInto(const std::string& root, const std::string& file, std::string& out, int depth,
+                 std::string& error) {
+    if (depth > 16) {
+        error = "includes nest too deeply at " + file;
+        return false;
+    }
+    std::string text;
+    if (!readFile(root + "/" + file, text)) {
+        error = "missing shader file " + file;
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto at = line.find("#include");
+        const auto open = line.find('"');
+        const auto close = line.rfind('"');
+        if (at != std::string::npos && line.find_first_not_of(" \t") == at && open != std::string::npos &&
+            close > open) {
+            if (!resolveInto(root, line.substr(open + 1, close - open - 1), out, depth + 1, error))
+                return false;
+            continue;
+        }
+        out += line;
+        out += '\n';
+    }
+    return true;
+}
+
+GLuint compile(GLenum kind, const std::string& source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(std::size_t(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+void setQuadLoop(SurfaceBlock& b, float aspect) {
+    // The surface's own quad loop, edge lengths relative to its height.
+    const float l[4] = {aspect, 1, aspect, 1};
+    const float s = l[0] + l[1] + l[2] + l[3];
+    b.starts[0] = 0;
+    b.starts[1] = l[0] / s;
+    b.starts[2] = (l[0] + l[1]) / s;
+    b.starts[3] = 1 - l[3] / s;
+    for (int k = 0; k < 4; ++k) b.spans[k] = l[k] / s;
+}
+
+} // namespace
+
+const char* effectName(int effect) { return effect >= 0 && effect < effectCount ? effects[effect].name : "?"; }
+std::array<float, 3> effectTint(int effect) {
+    return effect >= 0 && effect < effectCount ? effects[effect].tint : std::array<float, 3>{1, 1, 1};
+}
+
+SurfaceBlock block(const Surface& s) {
+    SurfaceBlock b;
+    b.warp[0] = 1;
+    b.warp[5] = 1;
+    b.warp[10] = 1;
+    const auto tint = effectTint(s.effect);
+    b.tintAspect[0] = tint[0];
+    b.tintAspect[1] = tint[1];
+    b.tintAspect[2] = tint[2];
+    b.tintAspect[3] = s.aspect;
+    b.params[0] = s.time;
+    b.params[1] = s.intensity;
+    b.params[2] = s.sound.level;
+    b.params[3] = s.sound.bass;
+    b.mode[0] = 1;
+    b.mode[2] = float(s.cutEntries);
+    b.mode[3] = s.detail;
+    setQuadLoop(b, s.aspect);
+    if (s.effect >= 12 && s.effect <= 18)
+        for (int k = 0; k < 4; ++k) b.starts[k] = s.origin[std::size_t(k)];
+    if (s.effect == 21) b.spans[0] = float(s.style);
+    b.bands[0] = s.sound.mid;
+    b.bands[1] = s.sound.high;
+    b.bands[2] = s.sound.onset;
+    // A steady tone as the waveform and histories that decay from the present moment.
+    const float loud = std::max({s.sound.level, s.sound.bass, s.sound.mid, s.sound.high});
+    for (int k = 0; k < 16; ++k) {
+        b.wave[k] = loud * 0.8f * std::sin(float(k) * 0.9f + s.time * 7.0f);
+        const float fade = std::exp(-float(k) * 0.25f);
+        b.echo[k] = s.sound.onset * fade;
+        b.low[k] = s.sound.bass * fade;
+        b.middle[k] = s.sound.mid * fade;
+        b.upper[k] = s.sound.high * fade;
+    }
+    b.mapping[0] = float(s.mapping);
+    b.mapping[1] = s.halfArc;
+    return b;
+}
+
+void packSampleFeatures(std::vector<std::array<float, 2>>& cuts, float aspect) {
+    std::vector<std::vector<std::array<float, 2>>> paths;
+    for (int i = 0; i <= 10; ++i) {
+        std::vector<std::array<float, 2>> path;
+        for (int j = 0; j <= 34; ++j) {
+            const double a = i / 10.0 - 0.5, t = j / 34.0, phi = 1.65 * a + 6.1 * t;
+            double x = 0.05 + 0.9 * t + 0.06 * a * std::sin(2 * phi);
+            double y = 0.5 + 0.183 * std::sin(phi) + a * (0.32 + 0.18 * std::cos(2 * phi)) + 0.074 * std::cos(2 * phi);
+            path.push_back({float(std::clamp(x, 0.0, 1.0)), float(std::clamp(y, 0.0, 1.0))});
+        }
+        paths.push_back(path);
+    }
+    const auto base = cuts.size();
+    cuts.resize(base + 256, {0, 0});
+    std::vector<std::vector<float>> lists(256);
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        std::vector<std::array<float, 2>> pts;
+        for (auto q : paths[p]) pts.push_back({aspect * q[0], q[1]});
+        float total = 0;
+        for (std::size_t k = 1; k < pts.size(); ++k)
+            total += std::hypot(pts[k][0] - pts[k - 1][0], pts[k][1] - pts[k - 1][1]);
+        float run = 0;
+        for (std::size_t k = 1; k < pts.size(); ++k) {
+            const auto P = pts[k - 1], Q = pts[k];
+            const float d = std::hypot(Q[0] - P[0], Q[1] - P[1]);
+            if (d <= 1e-7f) continue;
+            const float r = float(cuts.size());
+            cuts.push_back(P);
+            cuts.push_back({(Q[0] - P[0]) / d, (Q[1] - P[1]) / d});
+            cuts.push_back({d, run});
+            cuts.push_back({1 / total, float(p)});
+            const int c0 = int(std::max(0.0f, 16 * (std::min(P[0], Q[0]) - 0.141f) / aspect));
+            const int r0 = int(std::max(0.0f, 16 * (std::min(P[1], Q[1]) - 0.141f)));
+            const int c1 = int(std::min(15.0f, 16 * (std::max(P[0], Q[0]) + 0.141f) / aspect));
+            const int r1 = int(std::min(15.0f, 16 * (std::max(P[1], Q[1]) + 0.141f)));
+            for (int row = r0; row <= r1; ++row)
+                for (int col = c0; col <= c1; ++col) lists[std::size_t(row * 16 + col)].push_back(r);
+            run += d;
+        }
+    }
+    for (std::size_t c = 0; c < 256; ++c) {
+        cuts[base + c] = {float(cuts.size()), float(lists[c].size())};
+        for (float r : lists[c]) cuts.push_back({r, 0});
+    }
+}
+
+std::string resolveIncludes(const std::string& root, const std::string& file, std::string& error) {
+    std::string out;
+    if (!resolveInto(root, file, out, 0, error)) return {};
+    return out;
+}
+
+EffectCanvas::EffectCanvas(std::string shaderRoot) : root_(std::move(shaderRoot)) {
+    glCreateVertexArrays(1, &vao_);
+    glCreateBuffers(1, &uniforms_);
+    glNamedBufferStorage(uniforms_, sizeof(SurfaceBlock), nullptr, GL_DYNAMIC_STORAGE_BIT);
+}
+
+EffectCanvas::~EffectCanvas() {
+    for (auto& [effect, program] : programs_) glDeleteProgram(program);
+    glDeleteBuffers(1, &uniforms_);
+    if (cutBuffer_) glDeleteBuffers(1, &cutBuffer_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+bool EffectCanvas::prepare(int effect) {
+    if (programs_.count(effect)) return true;
+    std::string body;
+    for (const char* file : {"common/uniforms.glsl", "common/library.glsl", "effects/effects.glsl"}) {
+        const auto text = resolveIncludes(root_, file, error_);
+        if (text.empty()) return false;
+        body += text;
+    }
+    const std::string fragment =
+        "#version 450 core\n#define PIPELINE " + std::to_string(effect) + "\n" + body + fragmentMain;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error_);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error_);
+    if (!fs) {
+        error_ = std::string(effectName(effect)) + ": " + error_;
+        glDeleteShader(vs);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[4096] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error_ = std::string(effectName(effect)) + ": " + log;
+        glDeleteProgram(program);
+        return false;
+    }
+    programs_[effect] = program;
+    return true;
+}
+
+std::vector<unsigned char> EffectCanvas::render(const Surface& surface, int width, int height) {
+    if (!prepare(surface.effect)) return {};
+    Surface s = surface;
+    if (s.effect == 21 && s.cuts.empty()) {
+        s.cutEntries = 0;
+        packSampleFeatures(s.cuts, s.aspect);
+    }
+    if (s.cuts.empty()) s.cuts.push_back({0, 0});
+    const SurfaceBlock b = block(s);
+    glNamedBufferSubData(uniforms_, 0, sizeof b, &b);
+    if (cutBuffer_) glDeleteBuffers(1, &cutBuffer_);
+    glCreateBuffers(1, &cutBuffer_);
+    glNamedBufferStorage(cutBuffer_, GLsizeiptr(s.cuts.size() * sizeof(s.cuts[0])), s.cuts.data(), 0);
+
+    GLuint texture = 0, framebuffer = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
+    glCreateFramebuffers(1, &framebuffer);
+    glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, texture, 0);
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(vao_);
+    glUseProgram(programs_[s.effect]);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, uniforms_);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glFinish();
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_BLEND);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    return pixels;
+}
+
+} // namespace velmo::preview
