@@ -1,0 +1,142 @@
+#include "EffectCanvas.h"
+#include "harness/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace velmo::test {
+namespace {
+
+using preview::EffectCanvas;
+using preview::Sound;
+using preview::Surface;
+
+constexpr int width = 96, height = 64;
+
+struct Stats {
+    double mean = 0;    // mean of r + g + b
+    int spread = 0;     // brightest minus darkest pixel (r + g + b)
+};
+
+Stats stats(const std::vector<unsigned char>& pixels) {
+    Stats s;
+    int low = 1 << 20, high = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        const int sum = pixels[i] + pixels[i + 1] + pixels[i + 2];
+        low = std::min(low, sum);
+        high = std::max(high, sum);
+        s.mean += sum;
+    }
+    s.mean /= double(pixels.size() / 4);
+    s.spread = high - low;
+    return s;
+}
+
+double difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
+
+class EffectLook : public GlTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        canvas_ = std::make_unique<EffectCanvas>(VELMO_SHADER_DIR);
+        ASSERT_TRUE(canvas_->prepare(GetParam())) << canvas_->error();
+    }
+    std::vector<unsigned char> draw(const Surface& s) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        auto pixels = canvas_->render(s, width, height);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return pixels;
+    }
+    Surface surface() const {
+        Surface s;
+        s.effect = GetParam();
+        return s;
+    }
+    std::unique_ptr<EffectCanvas> canvas_;
+};
+
+// A designed look draws a picture, not a flat fill, at every time and detail value, and stays
+// within the light its intensity allows.
+TEST_P(EffectLook, DrawsAPictureAtEveryTimeAndDetail) {
+    for (float time : {0.4f, 3.0f, 17.0f, 95.0f})
+        for (float detail : {0.0f, 0.5f, 1.0f}) {
+            Surface s = surface();
+            s.time = time;
+            s.detail = detail;
+            const auto pixels = draw(s);
+            ASSERT_EQ(pixels.size(), std::size_t(width * height * 4));
+            const Stats st = stats(pixels);
+            EXPECT_GT(st.spread, 24) << preview::effectName(s.effect) << " is flat at t " << time << ", detail " << detail;
+            EXPECT_GT(st.mean, 3.0) << preview::effectName(s.effect) << " is black at t " << time << ", detail " << detail;
+        }
+}
+
+TEST_P(EffectLook, IntensityZeroIsDark) {
+    Surface s = surface();
+    s.time = 5;
+    s.intensity = 0;
+    s.sound = {1, 1, 1, 1, 1};
+    EXPECT_LE(stats(draw(s)).spread, 3) << preview::effectName(s.effect);
+}
+
+TEST_P(EffectLook, DetailChangesThePicture) {
+    Surface low = surface(), high = surface();
+    low.time = high.time = 6;
+    low.detail = 0.05f;
+    high.detail = 0.95f;
+    EXPECT_GT(difference(draw(low), draw(high)), 1.0) << preview::effectName(low.effect);
+}
+
+// Bass and attacks change the picture at the same moment; silence is never dead either: the
+// picture moves on its own.
+TEST_P(EffectLook, AnswersTheSoundAndMovesInSilence) {
+    Surface quiet = surface();
+    quiet.time = 8;
+    Surface loud = quiet;
+    loud.sound = {0.8f, 1.0f, 0.4f, 0.4f, 1.0f};
+    const auto silent = draw(quiet);
+    EXPECT_GT(difference(silent, draw(loud)), 1.0) << preview::effectName(quiet.effect);
+    Surface later = quiet;
+    later.time = 9.5f;
+    EXPECT_GT(difference(silent, draw(later)), 0.5) << preview::effectName(quiet.effect);
+}
+
+TEST_P(EffectLook, DrawsOnSpheresAndCylinders) {
+    for (int mapping : {1, 2, 3}) {
+        Surface s = surface();
+        s.mapping = mapping;
+        s.aspect = 1;
+        s.time = 4;
+        EXPECT_GT(stats(draw(s)).spread, 24) << preview::effectName(s.effect) << " mapping " << mapping;
+    }
+}
+
+std::string effectLabel(const ::testing::TestParamInfo<int>& info) { return preview::effectName(info.param); }
+
+// trace, ripple, prism, vault, relief, mercury, overgrowth, neural, features.
+INSTANTIATE_TEST_SUITE_P(Designed, EffectLook, ::testing::Values(0, 1, 2), effectLabel);
+
+// Every pipeline's fragment stage compiles and links, the looks drawn from their own engines too.
+using EffectPipelines = GlTest;
+
+TEST_F(EffectPipelines, EveryOneBuilds) {
+    EffectCanvas canvas(VELMO_SHADER_DIR);
+    for (int effect = 0; effect < preview::effectCount; ++effect) {
+        EXPECT_TRUE(canvas.prepare(effect)) << canvas.error();
+        Surface s;
+        s.effect = effect;
+        EXPECT_FALSE(canvas.render(s, 16, 16).empty()) << preview::effectName(effect);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << preview::effectName(effect);
+    }
+}
+
+} // namespace
+} // namespace velmo::test
