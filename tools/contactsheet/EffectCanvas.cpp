@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,21 +29,6 @@ constexpr EffectInfo effects[effectCount] = {
     {"blueMarble", {1.0f, 1.0f, 1.0f}}, {"features", {0.13f, 1.0f, 0.78f}},
 };
 
-const char* vertexSource = R"(#version 450 core
-layout(location = 0) out vec2 surfaceUV;
-void main() {
-    vec2 p = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-    surfaceUV = p;
-    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.0, 1.0);
-}
-)";
-
-const char* fragmentMain = R"(
-layout(location = 0) in vec2 surfaceUV;
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = effectColor(surfaceUV); }
-)";
-
 bool readFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -52,55 +38,7 @@ bool readFile(const std::string& path, std::string& text) {
     return true;
 }
 
-bool resolveInto(const std::string& root, const std::string& file, std::string& out, int depth,
-                 std::string& error) {
-    if (depth > 16) {
-        error = "includes nest too deeply at " + file;
-        return false;
-    }
-    std::string text;
-    if (!readFile(root + "/" + file, text)) {
-        error = "missing shader file " + file;
-        return false;
-    }
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto at = line.find("#include");
-        const auto open = line.find('"');
-        const auto close = line.rfind('"');
-        if (at != std::string::npos && line.find_first_not_of(" \t") == at && open != std::string::npos &&
-            close > open) {
-            if (!resolveInto(root, line.substr(open + 1, close - open - 1), out, depth + 1, error))
-                return false;
-            continue;
-        }
-        out += line;
-        out += '\n';
-    }
-    return true;
-}
-
-GLuint compile(GLenum kind, const std::string& source, std::string& error) {
-    GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(std::size_t(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-        error = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-void setQuadLoop(SurfaceBlock& b, float aspect) {
+void setQuadLoop(Uniforms& b, float aspect) {
     // The surface's own quad loop, edge lengths relative to its height.
     const float l[4] = {aspect, 1, aspect, 1};
     const float s = l[0] + l[1] + l[2] + l[3];
@@ -108,7 +46,7 @@ void setQuadLoop(SurfaceBlock& b, float aspect) {
     b.starts[1] = l[0] / s;
     b.starts[2] = (l[0] + l[1]) / s;
     b.starts[3] = 1 - l[3] / s;
-    for (int k = 0; k < 4; ++k) b.spans[k] = l[k] / s;
+    for (int k = 0; k < 4; ++k) b.spans[std::size_t(k)] = l[k] / s;
 }
 
 } // namespace
@@ -118,11 +56,11 @@ std::array<float, 3> effectTint(int effect) {
     return effect >= 0 && effect < effectCount ? effects[effect].tint : std::array<float, 3>{1, 1, 1};
 }
 
-SurfaceBlock block(const Surface& s) {
-    SurfaceBlock b;
-    b.warp[0] = 1;
-    b.warp[5] = 1;
-    b.warp[10] = 1;
+Uniforms block(const Surface& s) {
+    Uniforms b;
+    b.warp[0].x = 1;
+    b.warp[1].y = 1;
+    b.warp[2].z = 1;
     const auto tint = effectTint(s.effect);
     b.tintAspect[0] = tint[0];
     b.tintAspect[1] = tint[1];
@@ -137,7 +75,7 @@ SurfaceBlock block(const Surface& s) {
     b.mode[3] = s.detail;
     setQuadLoop(b, s.aspect);
     if (s.effect >= 12 && s.effect <= 18)
-        for (int k = 0; k < 4; ++k) b.starts[k] = s.origin[std::size_t(k)];
+        for (int k = 0; k < 4; ++k) b.starts[std::size_t(k)] = s.origin[std::size_t(k)];
     if (s.effect == 21) b.spans[0] = float(s.style);
     b.bands[0] = s.sound.mid;
     b.bands[1] = s.sound.high;
@@ -145,12 +83,12 @@ SurfaceBlock block(const Surface& s) {
     // A steady tone as the waveform and histories that decay from the present moment.
     const float loud = std::max({s.sound.level, s.sound.bass, s.sound.mid, s.sound.high});
     for (int k = 0; k < 16; ++k) {
-        b.wave[k] = loud * 0.8f * std::sin(float(k) * 0.9f + s.time * 7.0f);
+        b.wave[std::size_t(k)] = loud * 0.8f * std::sin(float(k) * 0.9f + s.time * 7.0f);
         const float fade = std::exp(-float(k) * 0.25f);
-        b.echo[k] = s.sound.onset * fade;
-        b.low[k] = s.sound.bass * fade;
-        b.middle[k] = s.sound.mid * fade;
-        b.upper[k] = s.sound.high * fade;
+        b.echo[std::size_t(k)] = s.sound.onset * fade;
+        b.low[std::size_t(k)] = s.sound.bass * fade;
+        b.middle[std::size_t(k)] = s.sound.mid * fade;
+        b.upper[std::size_t(k)] = s.sound.high * fade;
     }
     b.mapping[0] = float(s.mapping);
     b.mapping[1] = s.halfArc;
@@ -203,59 +141,36 @@ void packSampleFeatures(std::vector<std::array<float, 2>>& cuts, float aspect) {
     }
 }
 
-std::string resolveIncludes(const std::string& root, const std::string& file, std::string& error) {
-    std::string out;
-    if (!resolveInto(root, file, out, 0, error)) return {};
-    return out;
-}
-
-EffectCanvas::EffectCanvas(std::string shaderRoot) : root_(std::move(shaderRoot)) {
-    glCreateVertexArrays(1, &vao_);
-    glCreateBuffers(1, &uniforms_);
-    glNamedBufferStorage(uniforms_, sizeof(SurfaceBlock), nullptr, GL_DYNAMIC_STORAGE_BIT);
-}
-
-EffectCanvas::~EffectCanvas() {
-    for (auto& [effect, program] : programs_) glDeleteProgram(program);
-    glDeleteBuffers(1, &uniforms_);
-    if (cutBuffer_) glDeleteBuffers(1, &cutBuffer_);
-    glDeleteVertexArrays(1, &vao_);
+EffectCanvas::EffectCanvas(const std::string& shaderRoot) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    for (fs::recursive_directory_iterator it(shaderRoot, failure), end; !failure && it != end; it.increment(failure)) {
+        if (!it->is_regular_file()) continue;
+        std::string text;
+        if (!readFile(it->path().string(), text)) continue;
+        paths_.push_back(fs::relative(it->path(), shaderRoot).generic_string());
+        texts_.push_back(std::move(text));
+    }
+    for (std::size_t i = 0; i < paths_.size(); ++i) files_.push_back({paths_[i], texts_[i]});
+    GLuint name = 0;
+    glCreateVertexArrays(1, &name);
+    vertexArray_.reset(name);
+    glCreateBuffers(1, &name);
+    uniforms_.reset(name);
+    glNamedBufferStorage(name, sizeof(Uniforms), nullptr, GL_DYNAMIC_STORAGE_BIT);
 }
 
 bool EffectCanvas::prepare(int effect) {
     if (programs_.count(effect)) return true;
-    std::string body;
-    for (const char* file : {"common/uniforms.glsl", "common/library.glsl", "effects/effects.glsl"}) {
-        const auto text = resolveIncludes(root_, file, error_);
-        if (text.empty()) return false;
-        body += text;
-    }
-    const std::string fragment =
-        "#version 450 core\n#define PIPELINE " + std::to_string(effect) + "\n" + body + fragmentMain;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error_);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error_);
-    if (!fs) {
-        error_ = std::string(effectName(effect)) + ": " + error_;
-        glDeleteShader(vs);
+    try {
+        const ShaderName vertex = compileShader(GL_VERTEX_SHADER, "surface.vert", {}, files_);
+        const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "surface.frag",
+                                                  "#define PIPELINE " + std::to_string(effect) + "\n", files_);
+        programs_[effect] = linkProgram(vertex.get(), fragment.get(), effectName(effect));
+    } catch (const RendererError& failure) {
+        error_ = std::string(effectName(effect)) + ": " + failure.what();
         return false;
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[4096] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error_ = std::string(effectName(effect)) + ": " + log;
-        glDeleteProgram(program);
-        return false;
-    }
-    programs_[effect] = program;
     return true;
 }
 
@@ -267,11 +182,12 @@ std::vector<unsigned char> EffectCanvas::render(const Surface& surface, int widt
         packSampleFeatures(s.cuts, s.aspect);
     }
     if (s.cuts.empty()) s.cuts.push_back({0, 0});
-    const SurfaceBlock b = block(s);
-    glNamedBufferSubData(uniforms_, 0, sizeof b, &b);
-    if (cutBuffer_) glDeleteBuffers(1, &cutBuffer_);
-    glCreateBuffers(1, &cutBuffer_);
-    glNamedBufferStorage(cutBuffer_, GLsizeiptr(s.cuts.size() * sizeof(s.cuts[0])), s.cuts.data(), 0);
+    const Uniforms b = block(s);
+    glNamedBufferSubData(uniforms_.get(), 0, sizeof b, &b);
+    GLuint cutBuffer = 0;
+    glCreateBuffers(1, &cutBuffer);
+    const BufferName cutOwner(cutBuffer);
+    glNamedBufferStorage(cutBuffer, GLsizeiptr(s.cuts.size() * sizeof(s.cuts[0])), s.cuts.data(), 0);
 
     GLuint texture = 0, framebuffer = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &texture);
@@ -285,10 +201,10 @@ std::vector<unsigned char> EffectCanvas::render(const Surface& surface, int widt
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(vao_);
-    glUseProgram(programs_[s.effect]);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, uniforms_);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer_);
+    glBindVertexArray(vertexArray_.get());
+    glUseProgram(programs_[s.effect].get());
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, uniforms_.get());
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glFinish();
     std::vector<unsigned char> pixels(std::size_t(width) * height * 4);

@@ -1,9 +1,11 @@
 #pragma once
-// Draws one surface effect over a full frame, headless, from the shader files on disk: a
-// stand-in for the renderer's surface pass that the contact sheet and the effect tests share.
-// It fills the surface block by hand, the way a layer of a plain quad surface would be built.
+// Draws one surface effect over a full frame, headless, through the renderer's own surface
+// programs compiled from the shader files on disk (so a look can be judged without rebuilding).
+// It fills the surface block by hand, the way a layer of a plain quad surface is built; the
+// contact sheet and the effect tests share it.
 
-#include <epoxy/gl.h>
+#include "render/ShaderProgram.h"
+#include "render/Uniforms.h"
 
 #include <array>
 #include <map>
@@ -12,26 +14,6 @@
 
 namespace velmo::preview {
 
-// The per-draw surface block, byte for byte as shaders/common/uniforms.glsl declares it.
-struct SurfaceBlock {
-    float warp[12] = {};
-    float top[4] = {};
-    float bottom[4] = {};
-    float center[4] = {};
-    float tintAspect[4] = {};
-    float params[4] = {};
-    float mode[4] = {};
-    float starts[4] = {};
-    float spans[4] = {};
-    float bands[4] = {};
-    float wave[16] = {};
-    float echo[16] = {};
-    float low[16] = {};
-    float middle[16] = {};
-    float upper[16] = {};
-    float mapping[4] = {};
-};
-static_assert(sizeof(SurfaceBlock) == 528);
 
 // A plain sound moment: what the renderer patches into the block for a reacting surface.
 struct Sound {
@@ -59,19 +41,15 @@ struct Surface {
     std::array<float, 4> origin = {0, 0, 0, 0};  // starts of a growing effect
 };
 
-SurfaceBlock block(const Surface& surface);
+Uniforms block(const Surface& surface);
 
 // The sample design of the features effect, packed as the layer packs it.
 void packSampleFeatures(std::vector<std::array<float, 2>>& cuts, float aspect);
 
-// Textual include resolution: `#include "x/y.glsl"` is replaced by the file shaders/x/y.glsl.
-std::string resolveIncludes(const std::string& root, const std::string& file, std::string& error);
-
 class EffectCanvas {
 public:
     // Needs a current OpenGL 4.5 core context; shaderRoot is the shaders/ folder.
-    explicit EffectCanvas(std::string shaderRoot);
-    ~EffectCanvas();
+    explicit EffectCanvas(const std::string& shaderRoot);
     EffectCanvas(const EffectCanvas&) = delete;
     EffectCanvas& operator=(const EffectCanvas&) = delete;
 
@@ -82,10 +60,12 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    std::string root_;
+    std::vector<std::string> paths_, texts_;
+    std::vector<ShaderFile> files_;
     std::string error_;
-    std::map<int, GLuint> programs_;
-    GLuint vao_ = 0, uniforms_ = 0, cutBuffer_ = 0;
+    std::map<int, ProgramName> programs_;
+    VertexArrayName vertexArray_;
+    BufferName uniforms_;
 };
 
 } // namespace velmo::preview
