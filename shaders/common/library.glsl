@@ -191,3 +191,62 @@ vec4 finishLook(vec3 light, vec2 fragCoord) {
     vec3 c = softClip(max(light, 0.0) * effectIntensity());
     return vec4(max(c + dither(fragCoord), 0.0), 1.0);
 }
+
+// A web grown from the origin, for the branching looks: one node per cell of a jittered grid of
+// `size` (surface heights), each joined to a parent node one cell nearer to where growth starts,
+// so the joins form a tree spreading from the origin. Positions are in surface heights (x scaled
+// by aspect). The distance measures are cheap so a look can ask for many nodes per pixel: the
+// difference to the exact growthDistance at the pixel (`offset`) is carried over to nearby nodes.
+struct GrowthWeb {
+    float size;
+    float offset;
+    vec2 centre;
+    bool fromCut;
+    float aspect;
+};
+
+float webBaseDistance(GrowthWeb web, vec2 q) {
+    if (web.fromCut) return length(q - web.centre);
+    return min(min(q.x, web.aspect - q.x), min(q.y, 1.0 - q.y));
+}
+
+GrowthWeb growthWeb(vec2 uv, float size, out float distance, out float reach) {
+    GrowthWeb web;
+    web.size = size;
+    web.aspect = surfaceAspect();
+    web.fromCut = u.starts.w > 0.5;
+    web.centre = u.starts.xy * vec2(web.aspect, 1.0);
+    distance = growthDistance(uv, reach);
+    web.offset = webBaseDistance(web, uv * vec2(web.aspect, 1.0)) - distance;
+    return web;
+}
+
+vec2 webNode(GrowthWeb web, vec2 cell) { return (cell + 0.2 + 0.6 * hash22(cell)) * web.size; }
+float webDistance(GrowthWeb web, vec2 q) { return max(webBaseDistance(web, q) - web.offset, 0.0); }
+
+// The cell of a node's parent, or the node's own cell for a root (a node next to the origin).
+vec2 webParent(GrowthWeb web, vec2 cell) {
+    vec2 q = webNode(web, cell);
+    if (webDistance(web, q) < web.size * 0.7) return cell;
+    vec2 toward;
+    if (web.fromCut) {
+        toward = normalize(web.centre - q);
+    } else {
+        vec4 edges = vec4(q.x, web.aspect - q.x, q.y, 1.0 - q.y);
+        float m = min(min(edges.x, edges.y), min(edges.z, edges.w));
+        toward = m == edges.x ? vec2(-1, 0) : m == edges.y ? vec2(1, 0) : m == edges.z ? vec2(0, -1) : vec2(0, 1);
+    }
+    vec2 wander = (hash22(cell + 31.7) - 0.5) * 1.3;
+    vec2 step = clamp(floor(toward * 1.2 + wander + 0.5), -1.0, 1.0);
+    if (step == vec2(0.0)) step = clamp(floor(toward + 0.5), -1.0, 1.0);
+    return cell + step;
+}
+
+// Where a root node's stem begins: the nearest point where growth starts.
+vec2 webAnchor(GrowthWeb web, vec2 q) {
+    float d = webDistance(web, q);
+    if (web.fromCut) return q + normalize(web.centre - q) * d;
+    vec4 edges = vec4(q.x, web.aspect - q.x, q.y, 1.0 - q.y);
+    float m = min(min(edges.x, edges.y), min(edges.z, edges.w));
+    return m == edges.x ? vec2(q.x - d, q.y) : m == edges.y ? vec2(q.x + d, q.y) : m == edges.z ? vec2(q.x, q.y - d) : vec2(q.x, q.y + d);
+}

@@ -1,1 +1,87 @@
-vec4 featuresEffect(vec2 uv) { return fillEffect(uv); }
+// Features: light travelling along the paths traced on the surface. The paths arrive packed in
+// the cut array from entry mode.z: a 16 × 16 grid of cell headers (first list entry, count), the
+// segment records (start; unit direction; length and arc length before it; 1 / path length and
+// path number) and the cells' lists of the records that can light them. Style spans.x:
+// 0 current (pulses flowing along each path), 1 echo (rings of light repeating outward from the
+// paths), 2 veins (a branching glow with a heartbeat running from each path's start).
+// Detail is the line width; attacks fire pulses and rings, bass swells the glow, treble shimmers.
+vec4 featuresEffect(vec2 uv) {
+    float aspect = surfaceAspect();
+    float t = effectTime();
+    int style = int(u.spans.x + 0.5);
+    vec2 p = uv * vec2(aspect, 1.0);
+    float px = max(fwidth(p.y), 1e-4);
+    float width = mix(0.0025, 0.02, effectDetail()) * (1.0 + 0.35 * soundBass()) + px;
+    vec3 tint = effectTint();
+
+    int base = int(u.mode.z + 0.5);
+    int column = clamp(int(uv.x * 16.0), 0, 15), row = clamp(int(uv.y * 16.0), 0, 15);
+    vec2 header = cuts[base + row * 16 + column];
+    int first = int(header.x + 0.5), count = int(header.y + 0.5);
+
+    float nearest = 1e9, nearestPath = 0.0, nearestS = 0.0;
+    float light = 0.0, heat = 0.0;
+    for (int k = 0; k < 512; ++k) {
+        if (k >= count) break;
+        int r = int(cuts[first + k].x + 0.5);
+        vec2 start = cuts[r], direction = cuts[r + 1], lengths = cuts[r + 2], path = cuts[r + 3];
+        vec2 d = p - start;
+        float along = clamp(dot(d, direction), 0.0, lengths.x);
+        float distance = length(d - direction * along);
+        float arc = lengths.y + along;
+        float s = arc * path.x;  // 0 at the path's start, 1 at its end
+        float h = hash11(path.y * 1.618 + 0.2);
+        if (distance < nearest) {
+            nearest = distance;
+            nearestPath = path.y;
+            nearestS = s;
+        }
+        float core = 1.0 - smoothstep(width * 0.5 - px, width * 0.5 + px, distance);
+        float halo = exp(-distance / (width * 1.2 + 0.004));
+        if (style == 2) {
+            // Veins: thick at the root, thinning to the tip, a heartbeat running outward.
+            float taper = mix(1.6, 0.45, s);
+            float vein = 1.0 - smoothstep(width * 0.5 * taper - px, width * 0.5 * taper + px, distance);
+            float glow = exp(-distance / (width * taper * 1.6 + 0.006));
+            float beat = fract(t * 0.45 + h * 0.3);
+            float pulse = exp(-pow((s - beat * 1.3 + 0.15) / 0.06, 2.0)) * (1.0 + 2.0 * soundAttack());
+            float c = (vein * 0.8 + glow * 0.45) * (0.35 + 0.25 * soundBass() + pulse);
+            light = max(light, c);
+            heat = max(heat, vein * pulse);
+        } else {
+            // Current (and the lit line of echo): pulses flow from each path's start to its end.
+            float spacing = 0.45, tail = 0.09 * (1.0 + soundBass());
+            float behind = mod(t * 0.22 + h * spacing - arc, spacing);
+            float pulse = exp(-behind / tail) + exp(-pow((spacing - behind) / 0.004, 2.0));
+            pulse *= 1.0 + 1.5 * curve16(u.echo, behind / (tail * 4.0));
+            float lineLight = style == 1 ? 0.3 + 0.5 * soundLevel() : 0.1 + pulse;
+            float c = (core + 0.6 * halo) * lineLight;
+            light = max(light, c);
+            heat = max(heat, style == 1 ? 0.0 : core * exp(-behind / 0.02));
+        }
+    }
+
+    vec3 color = tint * light;
+    if (style == 1 && nearest < 1.0) {
+        // Echo: copies of the paths' outline spread outward and fade; attacks send out rings of
+        // their own, the recent ones nearest the line.
+        float ringSpacing = 0.035;
+        float phase = nearest / ringSpacing - t * 0.7 + hash11(nearestPath);
+        float ring = pow(0.5 + 0.5 * cos(TAU * phase), 8.0);
+        float fade = exp(-nearest / 0.045) * smoothstep(0.11, 0.06, nearest);
+        float resolve = 1.0 - smoothstep(0.3, 0.7, px / ringSpacing * 3.0);
+        float attackRing = curve16(u.echo, nearest / 0.13) * exp(-nearest / 0.1);
+        color += tint * (ring * fade * 0.9 * resolve + attackRing * 0.6);
+    }
+    // Veins: fine capillaries branch off the paths, brightest close to them.
+    float capillaries = gradientNoise(p * 13.0 + nearestPath * 3.1);
+    float capillaryLine = 1.0 - smoothstep(0.6, 1.6, abs(capillaries) / max(fwidth(capillaries), 1e-4));
+    if (style == 2 && nearest < 1.0) {
+        float reach = exp(-nearest / 0.022) * smoothstep(0.1, 0.05, nearest) * smoothstep(0.35, 0.6, valueNoise(p * 9.0 + 4.0));
+        float breathe = 0.6 + 0.4 * sin(t * 1.2 + nearestPath);
+        color += tint * capillaryLine * reach * breathe * (0.45 + 0.4 * soundBass());
+    }
+    color += mix(tint, vec3(1.0), 0.7) * heat * 0.7;
+    float shimmer = 1.0 + soundHigh() * 0.5 * (valueNoise(vec2(nearestS * 200.0, t * 10.0)) - 0.5);
+    return finishLook(color * shimmer, gl_FragCoord.xy);
+}

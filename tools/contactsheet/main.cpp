@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -73,9 +74,22 @@ int main(int argc, char** argv) {
     }
     EffectCanvas canvas(VELMO_SHADER_DIR);
 
-    std::vector<int> chosen;
-    for (int e = 0; e < effectCount; ++e)
-        if (only.empty() || only.count(effectName(e))) chosen.push_back(e);
+    // Rows: every effect, and the features effect once per style.
+    struct Row {
+        int effect;
+        int style;
+        std::string label;
+    };
+    std::vector<Row> chosen;
+    for (int e = 0; e < effectCount; ++e) {
+        if (!only.empty() && !only.count(effectName(e))) continue;
+        if (e == 21) {
+            for (int style = 0; style < 3; ++style)
+                chosen.push_back({e, style, std::string(effectName(e)) + (style == 0 ? " current" : style == 1 ? " echo" : " veins")});
+        } else {
+            chosen.push_back({e, 0, effectName(e)});
+        }
+    }
 
     const Column columns[] = {
         {"1.3 s", 1.3f, {}},
@@ -101,12 +115,13 @@ int main(int argc, char** argv) {
         painter.drawText(label + c * (tw + gap), 15, columns[c].label);
     int failures = 0;
     for (std::size_t r = 0; r < chosen.size(); ++r) {
-        const int effect = chosen[r];
+        const int effect = chosen[r].effect;
         const int y = header + int(r) * (th + gap);
-        painter.drawText(6, y + th / 2, effectName(effect));
+        painter.drawText(6, y + th / 2, QString::fromStdString(chosen[r].label));
         for (int c = 0; c < ncol; ++c) {
             Surface s;
             s.effect = effect;
+            s.style = chosen[r].style;
             s.time = columns[c].time;
             s.sound = columns[c].sound;
             s.detail = columns[c].detail;
@@ -136,13 +151,15 @@ int main(int argc, char** argv) {
             {"20 s", 20.0f, {}},
             {"with music", 9.0f, {0.6f, 0.8f, 0.5f, 0.5f, 0.7f}},
         };
-        for (int effect : chosen) {
+        for (const Row& row : chosen) {
+            const int effect = row.effect;
             QImage big(2 * 1280 + 8, 2 * 720 + 8, QImage::Format_RGB32);
             big.fill(QColor(24, 24, 28));
             QPainter p(&big);
             for (int k = 0; k < 4; ++k) {
                 Surface s;
                 s.effect = effect;
+                s.style = row.style;
                 s.aspect = 1280.0f / 720.0f;
                 s.time = frames[k].time;
                 s.sound = frames[k].sound;
@@ -154,7 +171,9 @@ int main(int argc, char** argv) {
                 p.drawImage((k % 2) * 1288, (k / 2) * 728, toImage(pixels, 1280, 720));
             }
             p.end();
-            const std::string path = out + "/" + effectName(effect) + ".png";
+            std::string name = row.label;
+            std::replace(name.begin(), name.end(), ' ', '-');
+            const std::string path = out + "/" + name + ".png";
             big.save(QString::fromStdString(path));
             std::printf("%s\n", path.c_str());
         }
