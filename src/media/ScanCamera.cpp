@@ -1,0 +1,17 @@
+#include "media/ScanCamera.h"
+
+namespace velmo {
+
+ScanCamera::ScanCamera(bool color, bool keepSample, QObject* parent)
+    : QObject(parent), color_(color), keepSample_(keepSample) {}
+
+void ScanCamera::cancelCapture(std::optional<std::string> errorMessage) {
+    ++generation_;
+    desiredDeviceID_.reset();
+    running_ = false;
+    frame_.reset();
+    error_ = std::move(errorMessage);
+    emit changed();
+}
+
+} // namespace velmo

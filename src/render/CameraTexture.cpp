@@ -1,0 +1,37 @@
+#include "render/CameraTexture.h"
+
+#include <string_view>
+
+namespace velmo {
+
+std::optional<CameraTexture> CameraTexture::make(const PixelBuffer& buffer) {
+    if (buffer.width <= 0 || buffer.height <= 0) return std::nullopt;
+    if (buffer.bytesPerRow < 4 * buffer.width || buffer.bytesPerRow % 4 != 0) return std::nullopt;
+    if (buffer.bytes.size() < std::size_t(buffer.bytesPerRow) * std::size_t(buffer.height)) return std::nullopt;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (buffer.width > largest || buffer.height > largest) return std::nullopt;
+
+    CameraTexture result;
+    GLuint name = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &name);
+    if (!name) return std::nullopt;
+    result.texture_.reset(name);
+    result.width_ = buffer.width;
+    result.height_ = buffer.height;
+    result.straightAlpha_ = buffer.straightAlpha;
+    glTextureStorage2D(name, 1, GL_RGBA8, buffer.width, buffer.height);
+    glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTextureParameteri(name, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, buffer.bytesPerRow / 4);
+    glTextureSubImage2D(name, 0, 0, 0, buffer.width, buffer.height, GL_BGRA, GL_UNSIGNED_BYTE, buffer.bytes.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    constexpr std::string_view label = "Velmo · camera picture";
+    glObjectLabel(GL_TEXTURE, name, GLsizei(label.size()), label.data());
+    return result;
+}
+
+} // namespace velmo

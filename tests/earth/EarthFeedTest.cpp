@@ -1,0 +1,66 @@
+// The sun's position for the globe, and the feed's texture binding before live layers exist.
+
+#include "earth/EarthData.h"
+#include "earth/EarthFeed.h"
+#include "harness/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velmo {
+namespace {
+
+// 2024-06-20 20:51 UTC, the June solstice, and 2024-03-20 03:06 UTC, the March equinox.
+constexpr double solstice = 1718916660;
+constexpr double equinox = 1710903960;
+
+TEST(EarthData, SubsolarPointFollowsTheSeasonsAndTheDay) {
+    EXPECT_NEAR(EarthData::subsolarPoint(solstice)[0], 23.44, 0.02);
+    EXPECT_NEAR(EarthData::subsolarPoint(equinox)[0], 0.0, 0.02);
+    // At noon UTC the sun stands near the prime meridian (within the equation of time, ~4°).
+    EXPECT_NEAR(EarthData::subsolarPoint(1718884800)[1], 0.0, 4.5);
+    // Six hours later it has moved a quarter turn west.
+    EXPECT_NEAR(EarthData::subsolarPoint(1718884800 + 6 * 3600)[1], -90.0, 4.5);
+}
+
+TEST(EarthData, SunVectorPointsAtTheSubsolarPoint) {
+    for (double t : {solstice, equinox, 1718884800.0, 1718884800.0 + 6 * 3600}) {
+        const auto [lat, lon] = EarthData::subsolarPoint(t);
+        const auto sun = EarthData::sun(t);
+        const double phi = lat * M_PI / 180, lambda = lon * M_PI / 180;
+        EXPECT_NEAR(sun[0], std::cos(phi) * std::cos(lambda), 1e-6);
+        EXPECT_NEAR(sun[1], std::sin(phi), 1e-6);
+        EXPECT_NEAR(sun[2], -std::cos(phi) * std::sin(lambda), 1e-6);
+        EXPECT_EQ(sun[3], 0.0f);
+    }
+    // Noon UTC near the equinox: x (lat 0, lon 0) dominates; 6 h later the sun is at ~90° W, +z.
+    EXPECT_GT(EarthData::sun(1710936000)[0], 0.99f);
+    EXPECT_GT(EarthData::sun(1710936000 + 6 * 3600)[2], 0.99f);
+}
+
+using EarthFeedGl = test::GlTest;
+
+TEST_F(EarthFeedGl, BindsBlankTexturesAndTheSunOfTheMinute) {
+    double now = solstice;
+    EarthFeed feed([&] { return now; });
+    feed.sync({});
+    const auto first = feed.bind({0.75f, 1, 1, 1});
+    EXPECT_EQ(first, EarthData::sun(solstice));
+    GLint bound[9] = {};
+    for (int slot = 1; slot <= 8; ++slot) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + slot));
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound[slot]);
+        EXPECT_NE(bound[slot], 0) << "slot " << slot;
+        EXPECT_EQ(bound[slot], bound[1]) << "slot " << slot;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    // Within the same wall-clock minute the sun is not recomputed; in the next one it is.
+    now = solstice + 30;
+    EXPECT_EQ(feed.bind({0, 0, 0, 0}), first);
+    now = solstice + 60;
+    EXPECT_EQ(feed.bind({0, 0, 0, 0}), EarthData::sun(solstice + 60));
+}
+
+} // namespace
+} // namespace velmo
