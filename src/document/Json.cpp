@@ -92,7 +92,11 @@ double JsonIn::number() const {
 
 float JsonIn::float32() const {
     const double v = number();
-    if (std::fabs(v) > FLT_MAX) fail("a number within single precision");
+    // Numbers up to half a step above the largest float round to it (its own shortest text,
+    // 3.4028235e+38, is one of them); from there on they would round to infinity.
+    constexpr double limit = 3.4028235677973366e+38;
+    if (!(std::fabs(v) < limit)) fail("a number within single precision");
+    if (std::fabs(v) > FLT_MAX) return v > 0 ? FLT_MAX : -FLT_MAX;
     return static_cast<float>(v);
 }
 
