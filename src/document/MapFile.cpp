@@ -1,8 +1,8 @@
 #include "document/MapFile.h"
 
+#include "document/FaceGeometry.h"
 #include "document/Geometry.h"
 #include "document/Json.h"
-#include "document/Patch.h"
 
 #include <algorithm>
 #include <array>
@@ -57,9 +57,9 @@ MapFile read(const JsonIn& in) {
 // The surface rules of a loaded document, in the order the loader applies them.
 bool validFace(const MapFile& map, const Face& f) {
     if (f.corners.size() != 4) return false;
-    const auto warp = Warp::make(map.points(f));
-    if (!warp) return false;
-    if (!Patch{*warp, f.bends}.valid()) return false;
+    // The corners must give a warp (all four exist and are strictly convex), and the bends must fit.
+    const auto surface = patch(map, f);
+    if (!surface || !surface->valid()) return false;
     if (f.outline && !Polygon::valid(*f.outline)) return false;
     if (f.features && !f.features->valid()) return false;
     for (const auto& unit : {f.cloudOpacity, f.detail, f.response})
@@ -167,8 +167,8 @@ bool MapFile::move(const Uuid& vertex, Vec2 to) {
     it->second = {std::clamp(to.x, 0.0, 1.0), std::clamp(to.y, 0.0, 1.0)};
     for (const Face& f : faces) {
         if (!uses(f, vertex)) continue;
-        const auto warp = Warp::make(points(f));
-        if (!warp || !Patch{*warp, f.bends}.valid()) {
+        const auto surface = patch(*this, f);
+        if (!surface || !surface->valid()) {
             it->second = old;
             return false;
         }
