@@ -122,7 +122,38 @@ TEST_P(EffectLook, DrawsOnSpheresAndCylinders) {
 std::string effectLabel(const ::testing::TestParamInfo<int>& info) { return preview::effectName(info.param); }
 
 // trace, ripple, prism, vault, relief, mercury, overgrowth, neural, features.
-INSTANTIATE_TEST_SUITE_P(Designed, EffectLook, ::testing::Values(0, 1, 2), effectLabel);
+INSTANTIATE_TEST_SUITE_P(Designed, EffectLook, ::testing::Values(0, 1, 2, 3, 4, 5, 12, 13, 21), effectLabel);
+
+// The growing looks start at their origin cut-out and spread from it: early on only the ring
+// around the cut-out is lit, later the far corners too.
+class GrowingLook : public EffectLook {};
+
+TEST_P(GrowingLook, SpreadsFromTheOriginCutOut) {
+    Surface s = surface();
+    s.aspect = 1.5f;
+    s.cuts = {{4, 1}, {0.45f, 0.42f}, {0.55f, 0.42f}, {0.55f, 0.58f}, {0.45f, 0.58f}};
+    s.cutEntries = 5;
+    s.origin = {0.5f, 0.5f, std::hypot(0.75f, 0.5f), 1};
+    auto brightness = [&](const std::vector<unsigned char>& pixels, float x0, float x1, float y0, float y1) {
+        double sum = 0;
+        int n = 0;
+        for (int row = int(y0 * height); row < int(y1 * height); ++row)
+            for (int x = int(x0 * width); x < int(x1 * width); ++x, ++n)
+                for (int c = 0; c < 3; ++c) sum += pixels[(std::size_t(row) * width + x) * 4 + std::size_t(c)];
+        return sum / std::max(n, 1);
+    };
+    s.time = 1.5f;
+    const auto early = draw(s);
+    s.time = 60;
+    const auto late = draw(s);
+    const double nearEarly = brightness(early, 0.3f, 0.7f, 0.25f, 0.75f);
+    const double cornerEarly = brightness(early, 0.0f, 0.12f, 0.0f, 0.15f);
+    const double cornerLate = brightness(late, 0.0f, 0.12f, 0.0f, 0.15f);
+    EXPECT_GT(nearEarly, cornerEarly + 4) << preview::effectName(s.effect);
+    EXPECT_GT(cornerLate, cornerEarly + 4) << preview::effectName(s.effect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designed, GrowingLook, ::testing::Values(12, 13), effectLabel);
 
 // Every pipeline's fragment stage compiles and links, the looks drawn from their own engines too.
 using EffectPipelines = GlTest;
