@@ -1,5 +1,8 @@
 #include "EffectCanvas.h"
 
+#include "document/Effect.h"
+#include "document/FeatureDesign.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -10,23 +13,10 @@ namespace velmo::preview {
 
 namespace {
 
-struct EffectInfo {
-    const char* name;
-    std::array<float, 3> tint;
-};
-
-constexpr EffectInfo effects[effectCount] = {
-    {"trace", {0.16f, 0.94f, 1.0f}},    {"ripple", {0.53f, 0.35f, 1.0f}},
-    {"prism", {0.27f, 0.58f, 1.0f}},    {"vault", {0.58f, 0.28f, 1.0f}},
-    {"relief", {1.0f, 0.56f, 0.25f}},   {"mercury", {0.42f, 0.65f, 1.0f}},
-    {"caustics", {0.05f, 0.85f, 0.85f}}, {"aurora", {0.12f, 1.0f, 0.65f}},
-    {"swarm", {1.0f, 0.68f, 0.25f}},    {"silk", {1.0f, 0.16f, 0.46f}},
-    {"mandala", {0.12f, 0.82f, 1.0f}},  {"strata", {1.0f, 0.46f, 0.12f}},
-    {"overgrowth", {0.26f, 1.0f, 0.53f}}, {"neural", {0.57f, 0.23f, 1.0f}},
-    {"bloom", {1.0f, 0.22f, 0.52f}},    {"fracture", {1.0f, 0.22f, 0.05f}},
-    {"erosion", {1.0f, 0.63f, 0.26f}},  {"frost", {0.36f, 0.8f, 1.0f}},
-    {"embers", {1.0f, 0.47f, 0.09f}},   {"abyss", {0.1f, 0.82f, 1.0f}},
-    {"blueMarble", {1.0f, 1.0f, 1.0f}}, {"features", {0.13f, 1.0f, 0.78f}},
+constexpr const char* names[effectCount] = {
+    "trace",  "ripple",     "prism",  "vault",    "relief",  "mercury",  "caustics", "aurora",
+    "swarm",  "silk",       "mandala", "strata",  "overgrowth", "neural", "bloom",   "fracture",
+    "erosion", "frost",     "embers", "abyss",    "blueMarble", "features",
 };
 
 bool readFile(const std::string& path, std::string& text) {
@@ -51,20 +41,15 @@ void setQuadLoop(Uniforms& b, float aspect) {
 
 } // namespace
 
-const char* effectName(int effect) { return effect >= 0 && effect < effectCount ? effects[effect].name : "?"; }
-std::array<float, 3> effectTint(int effect) {
-    return effect >= 0 && effect < effectCount ? effects[effect].tint : std::array<float, 3>{1, 1, 1};
-}
+const char* effectName(int effect) { return effect >= 0 && effect < effectCount ? names[effect] : "?"; }
 
 Uniforms block(const Surface& s) {
     Uniforms b;
     b.warp[0].x = 1;
     b.warp[1].y = 1;
     b.warp[2].z = 1;
-    const auto tint = effectTint(s.effect);
-    b.tintAspect[0] = tint[0];
-    b.tintAspect[1] = tint[1];
-    b.tintAspect[2] = tint[2];
+    const Rgb tint = velmo::tint(Effect(s.effect));
+    b.tintAspect = {tint.r, tint.g, tint.b, 0};
     b.tintAspect[3] = s.aspect;
     b.params[0] = s.time;
     b.params[1] = s.intensity;
@@ -74,7 +59,7 @@ Uniforms block(const Surface& s) {
     b.mode[2] = float(s.cutEntries);
     b.mode[3] = s.detail;
     setQuadLoop(b, s.aspect);
-    if (s.effect >= 12 && s.effect <= 18)
+    if (hasOrigin(Effect(s.effect)))
         for (int k = 0; k < 4; ++k) b.starts[std::size_t(k)] = s.origin[std::size_t(k)];
     if (s.effect == 21) b.spans[0] = float(s.style);
     b.bands[0] = s.sound.mid;
@@ -93,52 +78,6 @@ Uniforms block(const Surface& s) {
     b.mapping[0] = float(s.mapping);
     b.mapping[1] = s.halfArc;
     return b;
-}
-
-void packSampleFeatures(std::vector<std::array<float, 2>>& cuts, float aspect) {
-    std::vector<std::vector<std::array<float, 2>>> paths;
-    for (int i = 0; i <= 10; ++i) {
-        std::vector<std::array<float, 2>> path;
-        for (int j = 0; j <= 34; ++j) {
-            const double a = i / 10.0 - 0.5, t = j / 34.0, phi = 1.65 * a + 6.1 * t;
-            double x = 0.05 + 0.9 * t + 0.06 * a * std::sin(2 * phi);
-            double y = 0.5 + 0.183 * std::sin(phi) + a * (0.32 + 0.18 * std::cos(2 * phi)) + 0.074 * std::cos(2 * phi);
-            path.push_back({float(std::clamp(x, 0.0, 1.0)), float(std::clamp(y, 0.0, 1.0))});
-        }
-        paths.push_back(path);
-    }
-    const auto base = cuts.size();
-    cuts.resize(base + 256, {0, 0});
-    std::vector<std::vector<float>> lists(256);
-    for (std::size_t p = 0; p < paths.size(); ++p) {
-        std::vector<std::array<float, 2>> pts;
-        for (auto q : paths[p]) pts.push_back({aspect * q[0], q[1]});
-        float total = 0;
-        for (std::size_t k = 1; k < pts.size(); ++k)
-            total += std::hypot(pts[k][0] - pts[k - 1][0], pts[k][1] - pts[k - 1][1]);
-        float run = 0;
-        for (std::size_t k = 1; k < pts.size(); ++k) {
-            const auto P = pts[k - 1], Q = pts[k];
-            const float d = std::hypot(Q[0] - P[0], Q[1] - P[1]);
-            if (d <= 1e-7f) continue;
-            const float r = float(cuts.size());
-            cuts.push_back(P);
-            cuts.push_back({(Q[0] - P[0]) / d, (Q[1] - P[1]) / d});
-            cuts.push_back({d, run});
-            cuts.push_back({1 / total, float(p)});
-            const int c0 = int(std::max(0.0f, 16 * (std::min(P[0], Q[0]) - 0.141f) / aspect));
-            const int r0 = int(std::max(0.0f, 16 * (std::min(P[1], Q[1]) - 0.141f)));
-            const int c1 = int(std::min(15.0f, 16 * (std::max(P[0], Q[0]) + 0.141f) / aspect));
-            const int r1 = int(std::min(15.0f, 16 * (std::max(P[1], Q[1]) + 0.141f)));
-            for (int row = r0; row <= r1; ++row)
-                for (int col = c0; col <= c1; ++col) lists[std::size_t(row * 16 + col)].push_back(r);
-            run += d;
-        }
-    }
-    for (std::size_t c = 0; c < 256; ++c) {
-        cuts[base + c] = {float(cuts.size()), float(lists[c].size())};
-        for (float r : lists[c]) cuts.push_back({r, 0});
-    }
 }
 
 EffectCanvas::EffectCanvas(const std::string& shaderRoot) {
@@ -179,7 +118,7 @@ std::vector<unsigned char> EffectCanvas::render(const Surface& surface, int widt
     Surface s = surface;
     if (s.effect == 21 && s.cuts.empty()) {
         s.cutEntries = 0;
-        packSampleFeatures(s.cuts, s.aspect);
+        FeatureDesign::sample().pack(s.cuts, s.aspect);
     }
     if (s.cuts.empty()) s.cuts.push_back({0, 0});
     const Uniforms b = block(s);

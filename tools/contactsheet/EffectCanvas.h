@@ -4,6 +4,7 @@
 // It fills the surface block by hand, the way a layer of a plain quad surface is built; the
 // contact sheet and the effect tests share it.
 
+#include "document/Vec2.h"
 #include "render/ShaderProgram.h"
 #include "render/Uniforms.h"
 
@@ -22,10 +23,11 @@ struct Sound {
 
 // The effect's values 0..21, in the document's order.
 inline constexpr int effectCount = 22;
+// The case name ("trace", "blueMarble"): file names and test labels.
 const char* effectName(int effect);
-std::array<float, 3> effectTint(int effect);
 
-// A surface as the looks see it: an unbent quad of the given aspect, default controls.
+// A surface as the looks see it: an unbent quad of the given aspect, default controls, the
+// effect's own tint; a features surface without cuts gets the sample design.
 struct Surface {
     int effect = 0;
     float aspect = 1.55f;
@@ -36,15 +38,12 @@ struct Surface {
     float halfArc = 1.5707964f;
     int style = 0;         // features: current, echo, veins
     Sound sound;
-    std::vector<std::array<float, 2>> cuts;  // the cut array; empty = a surface without cut-outs
+    std::vector<Vec2f> cuts;  // the cut array; empty = a surface without cut-outs
     int cutEntries = 0;    // mode.z: entries taken by silhouette and cut-outs
     std::array<float, 4> origin = {0, 0, 0, 0};  // starts of a growing effect
 };
 
 Uniforms block(const Surface& surface);
-
-// The sample design of the features effect, packed as the layer packs it.
-void packSampleFeatures(std::vector<std::array<float, 2>>& cuts, float aspect);
 
 class EffectCanvas {
 public:
