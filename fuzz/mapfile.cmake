@@ -1,0 +1,5 @@
+velmo_fuzzer(fuzz_mapfile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapFileFuzz.cpp LIBS velmo_document)
+# The reader lives in the libraries: without coverage counters there the fuzzer would explore blind.
+foreach(library velmo_document velmo_support)
+  target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+endforeach()
