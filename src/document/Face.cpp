@@ -31,8 +31,13 @@ std::string Face::sourceName() const {
     if (camera == true) return "Camera";
     if (media == true) {
         if (!mediaPath) return "Media";
-        const auto slash = mediaPath->rfind('/');
-        return slash == std::string::npos ? *mediaPath : mediaPath->substr(slash + 1);
+        // The file name: the last component, whatever slashes end the path.
+        std::string_view path = *mediaPath;
+        while (path.size() > 1 && path.back() == '/')
+            path.remove_suffix(1);
+        const auto slash = path.rfind('/');
+        return std::string(slash == std::string_view::npos || path.size() == 1 ? path
+                                                                               : path.substr(slash + 1));
     }
     if (material == MaterialLibrary::backgrounds && background) return std::string(velmo::name(*background));
     if (material == MaterialLibrary::particles && particles)

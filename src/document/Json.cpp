@@ -298,13 +298,18 @@ nlohmann::json parseJson(std::string_view bytes, int maxDepth) {
     }
     try {
         return nlohmann::json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        std::string_view what = e.what();
-        if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != what.npos)
-            what.remove_prefix(close + 2);
-        throw JsonReadError("Can't read the map: " + std::string(what) + ".");
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonReadError(readingMessage(e));
     }
+}
+
+std::string readingMessage(const nlohmann::json::exception& e) {
+    // A syntax error, or a number too large for any field; without the library's
+    // "[json.exception.parse_error.101] " prefix.
+    std::string_view what = e.what();
+    if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != what.npos)
+        what.remove_prefix(close + 2);
+    return "Can't read the map: " + std::string(what) + ".";
 }
 
 } // namespace velmo

@@ -130,5 +130,7 @@ private:
 
 // Parses bytes as JSON, refusing nesting deeper than `maxDepth` before building anything.
 nlohmann::json parseJson(std::string_view bytes, int maxDepth);
+// The one-line message of the JSON library's own error.
+std::string readingMessage(const nlohmann::json::exception& e);
 
 } // namespace velmo

@@ -100,8 +100,7 @@ Expected<MapFile, MapFileError> MapFile::decode(std::string_view bytes) {
     } catch (const JsonReadError& e) {
         return Unexpected{MapFileError{MapFileError::Kind::reading, e.what()}};
     } catch (const nlohmann::json::exception& e) {
-        return Unexpected{
-            MapFileError{MapFileError::Kind::reading, std::string("Can't read the map: ") + e.what()}};
+        return Unexpected{MapFileError{MapFileError::Kind::reading, readingMessage(e)}};
     }
     if (!map.valid())
         return Unexpected{MapFileError{MapFileError::Kind::corrupt, std::string(corruptMessage)}};

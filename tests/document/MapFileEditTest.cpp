@@ -228,6 +228,8 @@ TEST(FaceSource, NameOfWhatTheSurfaceShows) {
     EXPECT_EQ(f.sourceName(), "Media");
     f.mediaPath = "/home/someone/Movies/loop.mov";
     EXPECT_EQ(f.sourceName(), "loop.mov");
+    f.mediaPath = "/home/someone/Pictures/frames/";
+    EXPECT_EQ(f.sourceName(), "frames");
     f.camera = true;
     EXPECT_EQ(f.sourceName(), "Camera");
 }

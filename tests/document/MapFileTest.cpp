@@ -173,11 +173,13 @@ TEST(MapFileDecode, ReadingErrors) {
 
 TEST(MapFileDecode, ReadingErrorsOfTheBytes) {
     for (std::string_view bytes :
-         {"", "{", "[]", "3", "{\"version\": 3} trailing", "{\"version\": 3,}", "\xff\xfe"}) {
+         {"", "{", "[]", "3", "{\"version\": 3} trailing", "{\"version\": 3,}", "\xff\xfe",
+          R"({"version":3,"size":[1e400,1080],"vertices":[],"faces":[],"sensitivity":1})"}) {
         const auto result = MapFile::decode(bytes);
         ASSERT_FALSE(result) << bytes;
         EXPECT_EQ(result.error().kind, Kind::reading) << bytes;
         EXPECT_EQ(result.error().message.find('\n'), std::string::npos) << result.error().message;
+        EXPECT_EQ(result.error().message.find("json.exception"), std::string::npos) << result.error().message;
     }
 }
 
