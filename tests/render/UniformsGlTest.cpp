@@ -4,10 +4,9 @@
 #include "harness/GlContext.h"
 #include "render/Uniforms.h"
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,10 +125,12 @@ TEST_F(SurfaceBlock, DriverPlacesEveryMemberWhereTheStructDoes) {
     EXPECT_EQ(binding, 0);
 
     std::vector<const char*> names;
-    for (const Member& m : members) names.push_back(m.name);
+    for (const Member& m : members)
+        names.push_back(m.name);
     std::vector<GLuint> indices(names.size());
     glGetUniformIndices(program_, GLsizei(names.size()), names.data(), indices.data());
-    for (std::size_t i = 0; i < indices.size(); ++i) ASSERT_NE(indices[i], GL_INVALID_INDEX) << names[i];
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        ASSERT_NE(indices[i], GL_INVALID_INDEX) << names[i];
 
     auto query = [&](GLenum what) {
         std::vector<GLint> values(indices.size());
@@ -173,13 +174,17 @@ TEST_F(SurfaceBlock, CutArrayIsTightlyPackedPairsAtBindingOne) {
 TEST_F(SurfaceBlock, ShaderReadsEveryValueTheStructHolds) {
     Uniforms u;
     float next = 1;
-    for (Float4& column : u.warp) column = {next++, next++, next++, -1}; // padding is never read
-    for (Float4* v : {&u.top, &u.bottom, &u.center, &u.tintAspect, &u.params, &u.mode, &u.starts, &u.spans,
-                      &u.bands})
-        for (std::size_t k = 0; k < 4; ++k) (*v)[k] = next++;
+    for (Float4& column : u.warp)
+        column = {next++, next++, next++, -1}; // padding is never read
+    for (Float4* v :
+         {&u.top, &u.bottom, &u.center, &u.tintAspect, &u.params, &u.mode, &u.starts, &u.spans, &u.bands})
+        for (std::size_t k = 0; k < 4; ++k)
+            (*v)[k] = next++;
     for (Float16* a : {&u.wave, &u.echo, &u.low, &u.middle, &u.upper})
-        for (std::size_t k = 0; k < 16; ++k) (*a)[k] = next++;
-    for (std::size_t k = 0; k < 4; ++k) u.mapping[k] = next++;
+        for (std::size_t k = 0; k < 16; ++k)
+            (*a)[k] = next++;
+    for (std::size_t k = 0; k < 4; ++k)
+        u.mapping[k] = next++;
     ASSERT_EQ(int(next) - 1, copiedFloats);
 
     const float cutEntry[2] = {0, 0};
@@ -200,7 +205,8 @@ TEST_F(SurfaceBlock, ShaderReadsEveryValueTheStructHolds) {
     glDeleteBuffers(3, buffers);
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-    for (int i = 0; i < copiedFloats; ++i) EXPECT_EQ(copy[std::size_t(i)], float(i + 1)) << "float " << i;
+    for (int i = 0; i < copiedFloats; ++i)
+        EXPECT_EQ(copy[std::size_t(i)], float(i + 1)) << "float " << i;
 }
 
 } // namespace
