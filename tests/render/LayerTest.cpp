@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,9 @@ struct CutCase {
     std::optional<std::vector<Vec2>> silhouette; // what block 1 holds
     int origin;                                  // the flagged cut-out, -1 for none
 };
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayerCuts : public ::testing::TestWithParam<CutCase> {};
 
@@ -223,6 +227,9 @@ struct OriginCase {
     std::optional<std::int64_t> emissionOrigin;
     int flagged; // -1: none
 };
+void PrintTo(const OriginCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayerOrigin : public ::testing::TestWithParam<OriginCase> {};
 
@@ -361,6 +368,9 @@ struct FlagCase {
     bool cameraMirror, cameraFit, mediaMirror, mediaFit;
     bool camera, mediaID, mirror, fitVideo;
 };
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayerFlags : public ::testing::TestWithParam<FlagCase> {};
 
@@ -507,6 +517,9 @@ struct GlobeCase {
     std::optional<bool> fires;
     Float4 spans;
 };
+void PrintTo(const GlobeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayerGlobe : public ::testing::TestWithParam<GlobeCase> {};
 
