@@ -13,6 +13,15 @@
 #include "effects/overgrowth.glsl"
 #include "effects/neural.glsl"
 #include "effects/features.glsl"
+#include "effects/caustics.glsl"
+#include "effects/aurora.glsl"
+#include "effects/silk.glsl"
+#include "effects/mandala.glsl"
+#include "effects/strata.glsl"
+#include "effects/bloom.glsl"
+#include "effects/fracture.glsl"
+#include "effects/erosion.glsl"
+#include "effects/abyss.glsl"
 
 vec4 effectColor(vec2 uv) {
 #if PIPELINE == 0
@@ -28,33 +37,33 @@ vec4 effectColor(vec2 uv) {
 #elif PIPELINE == 5
     return mercuryEffect(uv);
 #elif PIPELINE == 6
-    return fillEffect(uv);
+    return causticsEffect(uv);
 #elif PIPELINE == 7
-    return fillEffect(uv);
+    return auroraEffect(uv);
 #elif PIPELINE == 8
     return fillEffect(uv);
 #elif PIPELINE == 9
-    return fillEffect(uv);
+    return silkEffect(uv);
 #elif PIPELINE == 10
-    return fillEffect(uv);
+    return mandalaEffect(uv);
 #elif PIPELINE == 11
-    return fillEffect(uv);
+    return strataEffect(uv);
 #elif PIPELINE == 12
     return overgrowthEffect(uv);
 #elif PIPELINE == 13
     return neuralEffect(uv);
 #elif PIPELINE == 14
-    return fillEffect(uv);
+    return bloomEffect(uv);
 #elif PIPELINE == 15
-    return fillEffect(uv);
+    return fractureEffect(uv);
 #elif PIPELINE == 16
-    return fillEffect(uv);
+    return erosionEffect(uv);
 #elif PIPELINE == 17
     return fillEffect(uv);
 #elif PIPELINE == 18
     return fillEffect(uv);
 #elif PIPELINE == 19
-    return fillEffect(uv);
+    return abyssEffect(uv);
 #elif PIPELINE == 20
     return fillEffect(uv);
 #elif PIPELINE == 21

@@ -1,0 +1,94 @@
+// erosion: the lit surface dissolving into grains, eaten away from its origin cut-out (or from
+// its edges inward). Along the front the material loosens grain by grain; freed grains drift off
+// over the eaten part and fade. Once the surface is gone it slowly settles back and is eaten again.
+#include "common/growth.glsl"
+
+const float erosionCycle = 36.0; // seconds of one eat-and-settle cycle
+const float erosionEat = 25.0;   // seconds the front takes to cross the surface
+
+// The time at which the front reaches distance d.
+float erosionTime(float d, float reach) { return erosionEat * pow(max(d, 0.0) / (1.1 * reach), 1.8); }
+
+vec4 erosionEffect(vec2 uv) {
+    float t = u.params.x;
+    float detail = u.mode.w;
+    float level = u.params.z, bass = u.params.w, high = u.bands.y, attack = u.bands.z;
+    vec3 tint = u.tintAspect.rgb;
+    float aspect = u.tintAspect.w;
+    vec2 p = vec2(uv.x * aspect, uv.y);
+    // Growth follows the surface's own outline and cut-outs; a curved shape only shades it.
+    float shade;
+    mappedUV(uv, shade);
+    Growth g = growthField(uv);
+    float reach = g.reach;
+    float cycle = mod(max(t, 0.0), erosionCycle);
+    float settle = smoothstep(erosionEat + 3.0, erosionCycle - 0.5, cycle);
+
+    // Grain: finer grains with a higher detail.
+    float cellSize = mix(0.03, 0.008, detail);
+    // How the distance changes across the surface, to place grains upwind of this point.
+    vec2 perPixel = vec2(dFdx(p.x), dFdy(p.y));
+    vec2 slope = vec2(dFdx(g.distance), dFdy(g.distance)) / vec2(abs(perPixel.x) > 1e-7 ? perPixel.x : 1e-7, abs(perPixel.y) > 1e-7 ? perPixel.y : 1e-7);
+    slope = length(slope) > 1e-4 ? normalize(slope) : vec2(0.0, 1.0);
+    // Freed grains drift toward the eaten side and upward.
+    vec2 wind = normalize(-slope * 0.8 + vec2(0.25 * sin(t * 0.13), -0.6));
+
+    // The material at this point: its grain cell, and when the front frees that grain.
+    vec2 cell = floor(p / cellSize);
+    float roughness = reach * (0.1 * (hash21(cell) - 0.5) + 0.16 * valueNoise(p * 4.0) + 0.06 * valueNoise(p * 13.0));
+    float freed = erosionTime(g.distance + roughness, reach);
+    vec2 local = fract(p / cellSize) - 0.5;
+    // Grains round off and shrink while they loosen, just before they go.
+    float loosen = smoothstep(freed - 2.0, freed, cycle);
+    float corner = mix(0.0, 0.3, loosen);
+    vec2 box = abs(local) - (mix(0.6, 0.38, loosen) - corner);
+    float grainShape = length(max(box, 0.0)) + min(max(box.x, box.y), 0.0) - corner;
+    float pixelCells = max(fwidth(p.y), 1e-5) / cellSize;
+    float intact = cycle < freed ? mix(1.0, 1.0 - smoothstep(-pixelCells, pixelCells, grainShape), loosen) : 0.0;
+    intact = max(intact, settle);
+
+    // The surface itself: a granular glowing crust.
+    float grainTone = mix(0.92 + 0.08 * hash21(cell + 7.0), 0.75 + 0.25 * hash21(cell + 7.0), loosen);
+    float crust = 0.36 + 0.2 * fbm(p * 5.0 + 3.0, 3) + 0.05 * (valueNoise(p / cellSize * 1.7) - 0.5);
+    float glitter = high * smoothstep(0.93, 1.0, hash21(cell + floor(t * 8.0)));
+    float smoothFreed = erosionTime(g.distance + reach * (0.16 * valueNoise(p * 4.0) + 0.06 * valueNoise(p * 13.0)), reach);
+    float nearFront = exp(-max(smoothFreed - cycle, 0.0) / 1.5) * (1.0 - settle);
+    vec3 material = tint * crust * grainTone * (1.0 + 0.25 * level)
+        + mix(tint, vec3(1.0, 0.92, 0.8), 0.55) * nearFront * (0.9 + 0.8 * bass)
+        + vec3(1.0) * glitter * 0.4;
+
+    // Freed grains drifting over the eaten part: look upwind for grains that came from there.
+    vec4 grains = vec4(0.0);
+    const int steps = 9;
+    for (int k = 0; k < steps; ++k) {
+        vec2 from = p - wind * cellSize * (float(k) + 0.5);
+        vec2 c = floor(from / cellSize);
+        float h = hash21(c + 3.7);
+        vec2 origin = (c + 0.5 + 0.3 * (hash22(c) - 0.5)) * cellSize;
+        // Distance of that grain's home, estimated from this point's distance and slope.
+        float home = g.distance + dot(origin - p, slope);
+        float r = reach * (0.1 * (hash21(c) - 0.5) + 0.16 * valueNoise(origin * 4.0) + 0.06 * valueNoise(origin * 13.0));
+        float since = cycle - erosionTime(home + r, reach);
+        if (since <= 0.0) continue;
+        float travel = cellSize * (0.5 + 0.9 * h) * (since * 0.6 + 0.12 * since * since);
+        vec2 side = vec2(-wind.y, wind.x) * cellSize * 0.35 * sin(since * (1.5 + h) + h * 6.0);
+        vec2 at = origin + wind * travel + side;
+        float life = 1.0 - travel / (cellSize * float(steps));
+        if (life <= 0.0) continue;
+        float radius = cellSize * (0.22 + 0.12 * h) * (0.6 + 0.4 * life);
+        float coverage = 1.0 - smoothstep(radius - pixelCells * cellSize, radius + pixelCells * cellSize, length(p - at));
+        float a = coverage * life * (1.0 - settle);
+        vec3 tone = mix(tint, vec3(1.0, 0.9, 0.75), 0.35 * life) * (0.35 + 0.45 * life) * (1.0 + 1.4 * attack);
+        grains = grains + vec4(tone * a, a) * (1.0 - grains.a);
+    }
+
+    vec3 colour = material * intact;
+    float alpha = intact;
+    colour = colour + grains.rgb * (1.0 - alpha);
+    alpha = alpha + grains.a * (1.0 - alpha);
+    // A faint dust glow hangs over the freshly eaten ground.
+    float eaten = 1.0 - intact;
+    colour += tint * 0.03 * eaten * exp(-max(cycle - freed, 0.0) / 4.0) * (1.0 + bass);
+    colour = colour / (1.0 + 0.3 * colour);
+    return vec4(finishLook(colour * shade, gl_FragCoord.xy).rgb, alpha);
+}
