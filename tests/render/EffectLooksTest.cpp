@@ -155,6 +155,72 @@ TEST_P(GrowingLook, SpreadsFromTheOriginCutOut) {
 
 INSTANTIATE_TEST_SUITE_P(Designed, GrowingLook, ::testing::Values(12, 13), effectLabel);
 
+// caustics, aurora, silk, mandala, strata, bloom, fracture, erosion, abyss.
+INSTANTIATE_TEST_SUITE_P(Drawn, EffectLook, ::testing::Values(6, 7, 9, 10, 11, 14, 15, 16, 19), effectLabel);
+
+// Mean change per channel between two frames inside a band of the unit square.
+double changeIn(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, float x0, float x1, float y0,
+                float y1) {
+    double sum = 0;
+    int count = 0;
+    for (int y = int(y0 * height); y < int(y1 * height); ++y)
+        for (int x = int(x0 * width); x < int(x1 * width); ++x)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t i = (std::size_t(y) * width + x) * 4 + c;
+                sum += std::abs(int(a[i]) - int(b[i]));
+                ++count;
+            }
+    return count ? sum / count : 0;
+}
+
+// Where the picture of a growing look changes first. Measured as change rather than light, since
+// erosion darkens where it has been.
+class GrowthFront : public EffectLook {
+protected:
+    // A surface with one origin cut-out, an octagon left of the middle, as a layer flags it.
+    Surface withOrigin() const {
+        Surface s = surface();
+        const float cx = 0.25f, cy = 0.5f, r = 0.06f;
+        s.cuts.push_back({8, 1});
+        for (int k = 0; k < 8; ++k) {
+            const float angle = float(k) * 0.7853982f;
+            s.cuts.push_back({cx + r / s.aspect * std::cos(angle), cy + r * std::sin(angle)});
+        }
+        s.cutEntries = 9;
+        float reach = 0;
+        for (float x : {0.0f, 1.0f})
+            for (float y : {0.0f, 1.0f}) reach = std::max(reach, std::hypot(s.aspect * (x - cx), y - cy));
+        s.origin = {cx, cy, reach, 1};
+        return s;
+    }
+    std::vector<unsigned char> at(Surface s, float time) {
+        s.time = time;
+        return draw(s);
+    }
+};
+
+// Early on only the neighbourhood of the origin has changed; later the growth has reached the far side.
+TEST_P(GrowthFront, ChangesNearItsOriginFirst) {
+    const Surface s = withOrigin();
+    const auto start = at(s, 0.05f), early = at(s, 2.5f), late = at(s, 25.0f);
+    const double nearEarly = changeIn(start, early, 0.31f, 0.45f, 0.38f, 0.62f);
+    const double farEarly = changeIn(start, early, 0.86f, 1.0f, 0.38f, 0.62f);
+    const double farLate = changeIn(start, late, 0.86f, 1.0f, 0.38f, 0.62f);
+    EXPECT_GT(nearEarly, farEarly + 2.0) << preview::effectName(s.effect);
+    EXPECT_GT(farLate, farEarly + 2.0) << preview::effectName(s.effect);
+}
+
+// Without an origin the growth starts at the surface's edges, and the middle is still untouched.
+TEST_P(GrowthFront, StartsAtTheEdgesWithoutAnOrigin) {
+    const Surface s = surface();
+    const auto start = at(s, 0.05f), early = at(s, 2.0f);
+    const double edge = (changeIn(start, early, 0.0f, 1.0f, 0.0f, 0.08f) + changeIn(start, early, 0.0f, 1.0f, 0.92f, 1.0f)) / 2;
+    const double middle = changeIn(start, early, 0.4f, 0.6f, 0.4f, 0.6f);
+    EXPECT_GT(edge, middle + 2.0) << preview::effectName(s.effect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grown, GrowthFront, ::testing::Values(12, 13, 14, 15, 16), effectLabel);
+
 // Every pipeline's fragment stage compiles and links, the looks drawn from their own engines too.
 using EffectPipelines = GlTest;
 
