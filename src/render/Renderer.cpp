@@ -1,0 +1,339 @@
+#include "render/Renderer.h"
+
+#include "document/Face.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace velmo {
+
+namespace {
+
+constexpr int uniformSlots = 512;
+constexpr int textureSlots = 12;
+constexpr int contentSlot = 0;
+constexpr int lightSlot = 9;
+constexpr int heatSlot = 10;
+constexpr int reflectionSlot = 11;
+// Cut arrays of layers not drawn for this many frames are released.
+constexpr std::uint64_t cutBufferLifetime = 600;
+
+bool simulated(Effect effect) {
+    return effect == Effect::swarm || effect == Effect::frost || effect == Effect::embers;
+}
+
+bool contains(const std::vector<Uuid>& ids, const Uuid& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+} // namespace
+
+Renderer::RequireContext::RequireContext() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) throw RendererError("no OpenGL context is current");
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    if (epoxy_gl_version() < 45 || !(profile & GL_CONTEXT_CORE_PROFILE_BIT))
+        throw RendererError(std::string("the renderer needs OpenGL 4.5 core; the driver offers ") + version);
+}
+
+Renderer::Renderer() {
+    GLuint empty = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &empty);
+    emptyTexture_.reset(empty);
+    glTextureStorage2D(empty, 1, GL_RGBA8, 1, 1);
+    const std::uint8_t clear[4] = {0, 0, 0, 0};
+    glTextureSubImage2D(empty, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+    constexpr std::string_view emptyLabel = "Velmo · empty slot";
+    glObjectLabel(GL_TEXTURE, empty, GLsizei(emptyLabel.size()), emptyLabel.data());
+
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    alignment = std::max(alignment, 16);
+    uniformStride_ = (GLint(sizeof(Uniforms)) + alignment - 1) / alignment * alignment;
+    GLuint ring = 0;
+    glCreateBuffers(1, &ring);
+    uniformRing_.reset(ring);
+    glNamedBufferStorage(ring, GLsizeiptr(uniformStride_) * uniformSlots, nullptr, GL_DYNAMIC_STORAGE_BIT);
+    constexpr std::string_view ringLabel = "Velmo · surface uniforms";
+    glObjectLabel(GL_BUFFER, ring, GLsizei(ringLabel.size()), ringLabel.data());
+    if (!empty || !ring) throw RendererError("the GPU could not make the renderer's texture slots and buffers");
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::beginPass(const RenderTarget& target, std::array<float, 4> clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+    glViewport(0, 0, target.width(), target.height());
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+GLuint Renderer::cutBuffer(const Layer& layer) {
+    CutBuffer& entry = cutBuffers_[layer.id];
+    entry.used = frames_;
+    if (entry.buffer && entry.cuts == layer.cuts) return entry.buffer.get();
+    if (!entry.buffer) {
+        GLuint buffer = 0;
+        glCreateBuffers(1, &buffer);
+        entry.buffer.reset(buffer);
+    }
+    entry.cuts = layer.cuts;
+    // A shader storage binding may not be empty; the shaders read only the entries that exist.
+    static const Vec2f none{};
+    const void* data = layer.cuts.empty() ? static_cast<const void*>(&none) : layer.cuts.data();
+    const auto size = GLsizeiptr(std::max<std::size_t>(layer.cuts.size(), 1) * sizeof(Vec2f));
+    glNamedBufferData(entry.buffer.get(), size, data, GL_STATIC_DRAW);
+    return entry.buffer.get();
+}
+
+void Renderer::bindUniforms(const Uniforms& u) {
+    const GLintptr offset = GLintptr(uniformSlot_) * uniformStride_;
+    uniformSlot_ = (uniformSlot_ + 1) % uniformSlots;
+    glNamedBufferSubData(uniformRing_.get(), offset, GLsizeiptr(sizeof(Uniforms)), &u);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniformRing_.get(), offset, GLsizeiptr(sizeof(Uniforms)));
+}
+
+void Renderer::bindContent(GLuint texture) {
+    std::array<GLuint, textureSlots> units;
+    units.fill(emptyTexture_.get());
+    if (texture) units[contentSlot] = texture;
+    glBindTextures(0, textureSlots, units.data());
+}
+
+void Renderer::draw(const Layer& layer, const Uniforms& u) {
+    bindUniforms(u);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer(layer));
+    pipelines_.draw(u.mode.x);
+}
+
+void Renderer::bindTextures(const DrawPlan& plan, const Layer& layer, GLuint layerTexture,
+                            const std::optional<Simulation::Textures>& simulatedTextures, GLuint reflection) {
+    std::array<GLuint, textureSlots> units;
+    units.fill(emptyTexture_.get());
+    switch (plan.content) {
+    case DrawContent::layerTexture:
+        units[contentSlot] = layerTexture;
+        break;
+    case DrawContent::camera:
+        units[contentSlot] = cameraTexture->texture();
+        break;
+    case DrawContent::media:
+        units[contentSlot] = mediaFrames.at(*layer.mediaID).texture.texture();
+        break;
+    case DrawContent::none:
+        break;
+    }
+    if (plan.simulation && simulatedTextures) {
+        units[lightSlot] = simulatedTextures->light;
+        units[heatSlot] = simulatedTextures->heat;
+    }
+    if (plan.reflection && reflection) units[reflectionSlot] = reflection;
+    glBindTextures(0, textureSlots, units.data());
+}
+
+GLuint Renderer::obstacles(std::span<const Layer> layers, std::size_t index) {
+    if (index >= layers.size()) return 0;
+    const Layer& emitter = layers[index];
+    if (!emitter.particles || !emitter.particles->collisions) return 0;
+    const bool origin = emitter.particles->hasOrigin();
+    CollisionField::Key key;
+    key.emitter = emitter.shape;
+    if (!origin) key.emitter.outline.reset();
+    std::vector<const Layer*> inFront;
+    for (std::size_t j = index + 1; j < layers.size(); ++j) {
+        if (layers[j].particles) continue;
+        inFront.push_back(&layers[j]);
+        key.obstacles.push_back(layers[j].shape);
+    }
+    key.aspect = emitter.u.tintAspect.w;
+
+    // The mask: white is wall, the emitter's open area black, the surfaces in front white again.
+    const auto paint = [&](const RenderTarget& target) {
+        beginPass(target, {1, 1, 1, 1});
+        pipelines_.use(0);
+        bindContent(0);
+        Uniforms u = emitter.u;
+        u.mode.y = float(Pass::obstacle);
+        u.params.y = 0;
+        u.params.z = origin ? 0 : 1;
+        draw(emitter, u);
+        for (const Layer* layer : inFront) {
+            u = layer->u;
+            u.mode.y = float(Pass::obstacle);
+            u.params.y = 1;
+            u.params.z = 0;
+            draw(*layer, u);
+        }
+        return true;
+    };
+    const auto bind = [&] { bindUniforms(emitter.u); };
+    return collisions.field(emitter.id, key, paint, bind);
+}
+
+std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers, const std::map<Uuid, GLuint>& textures) {
+    std::map<Uuid, GLuint> result;
+    std::vector<const Layer*> sources;
+    std::optional<GLuint> shared;
+    for (const Layer& layer : layers) {
+        if (layer.particles && layer.particles->collisions && layer.u.params.y > 0) {
+            sources.push_back(&layer);
+            shared.reset();
+            continue;
+        }
+        const bool reflecting = layer.effect == Effect::mercury && showsEffect(layer) &&
+                                int(layer.u.mode.y) == int(Pass::content) && layer.u.params.y > 0;
+        if (!reflecting || sources.empty()) continue;
+        if (!shared) {
+            auto target = reflectionTargets.find(sources.back()->id);
+            if (target == reflectionTargets.end()) {
+                if (auto made = RenderTarget::make(reflectionWidth, reflectionHeight, true, "Velmo · mercury reflection"))
+                    target = reflectionTargets.emplace(sources.back()->id, std::move(*made)).first;
+            }
+            if (target == reflectionTargets.end()) continue;
+            beginPass(target->second, {0, 0, 0, 1});
+            pipelines_.use(SurfacePipelines::content);
+            for (const Layer* source : sources) {
+                const auto picture = textures.find(source->id);
+                if (picture == textures.end()) continue;
+                bindContent(picture->second);
+                Uniforms u = source->u;
+                u.mode.y = float(Pass::reflection);
+                draw(*source, u);
+            }
+            glGenerateTextureMipmap(target->second.texture());
+            shared = target->second.texture();
+        }
+        result[layer.id] = *shared;
+    }
+    return result;
+}
+
+bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, float time, const MusicFrame& sound,
+                      bool live, bool thumbnail) {
+    // Every frame runs on the one context in submission order; a thumbnail needs no queue of its own.
+    (void)thumbnail;
+    if (!pass.target) return false;
+    ++frames_;
+
+    // Offscreen content first: particle and background pictures, reflections, simulations.
+    std::map<Uuid, GLuint> textures;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
+        if (!layer.particles && !layer.background) continue;
+        const float t = time * layer.speed + layer.phase;
+        const MusicFrame shaped = shapedSound(sound, layer.drive, layer.response);
+        const Float4& tint = layer.u.tintAspect;
+        const GLuint texture =
+            layer.particles
+                ? particleEngine.encode(layer.id, *layer.particles, tint.w, {tint.x, tint.y, tint.z}, t, shaped,
+                                        obstacles(layers, i), live)
+                : backgrounds.encode(layer.id, int(*layer.background), tint.w, t, layer.u.mode.w, shaped, live);
+        if (texture)
+            textures[layer.id] = texture;
+        else
+            textures.erase(layer.id);
+    }
+    const auto reflected = reflections(layers, textures);
+    std::map<Uuid, Simulation::Textures> images;
+    for (const Layer& layer : layers) {
+        if (!showsEffect(layer) || int(layer.u.mode.y) != int(Pass::content) || !simulated(layer.effect)) continue;
+        const MusicFrame& base = live ? responses[std::size_t(layer.effect)] : sound;
+        const auto image = simulation.encode(layer.id, layer.effect, layer.u.tintAspect.w, layer.u.mode.w,
+                                             time * layer.speed + layer.phase, layer.u.starts, layer.emitter,
+                                             shapedSound(base, layer.drive, layer.response), live);
+        if (image)
+            images[layer.id] = *image;
+        else
+            images.erase(layer.id);
+    }
+
+    // Then the surfaces, in list order.
+    beginPass(*pass.target, pass.clear);
+    const FrameSound frameSound{sound, live, &responses, &history, &emptyHistory};
+    for (const Layer& layer : layers) {
+        DrawInputs inputs;
+        const auto texture = textures.find(layer.id);
+        inputs.layerTexture = texture != textures.end();
+        inputs.cameraPicture = cameraTexture.has_value();
+        if (layer.mediaID) {
+            if (const auto media = mediaFrames.find(*layer.mediaID); media != mediaFrames.end())
+                inputs.media = DrawInputs::Media{media->second.texture.straightAlpha(), media->second.orientation};
+        }
+        const auto reflection = reflected.find(layer.id);
+        inputs.reflection = reflection != reflected.end();
+        inputs.target = {pass.target->width(), pass.target->height()};
+        const auto image = images.find(layer.id);
+        inputs.simulation = image != images.end();
+
+        auto plan = planDraw(layer, time, frameSound, inputs);
+        if (!plan) continue;
+        bindTextures(*plan, layer, inputs.layerTexture ? texture->second : 0,
+                     inputs.simulation ? std::optional(image->second) : std::nullopt,
+                     inputs.reflection ? reflection->second : 0);
+        if (plan->earth) {
+            const Float4& w = layer.u.spans;
+            const auto sun = earth.bind({w.x, w.y, w.z, w.w});
+            plan->u.starts = {sun[0], sun[1], sun[2], sun[3]};
+        }
+        pipelines_.use(plan->pipeline);
+        draw(layer, plan->u);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    std::erase_if(cutBuffers_, [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
+    return true;
+}
+
+void Renderer::retainSimulations(std::span<const Face> faces) {
+    std::vector<Uuid> particles, backdrops, simulations;
+    for (const Face& face : faces) {
+        if (!face.visible || face.camera.value_or(false) || face.media.value_or(false)) continue;
+        if (face.material == MaterialLibrary::particles)
+            particles.push_back(face.id);
+        else if (face.material == MaterialLibrary::backgrounds)
+            backdrops.push_back(face.id);
+        else if ((!face.material || face.material == MaterialLibrary::effects) && simulated(face.effect))
+            simulations.push_back(face.id);
+    }
+    std::erase_if(reflectionTargets, [&](const auto& entry) { return !contains(particles, entry.first); });
+    particleEngine.retain(particles);
+    collisions.retain(particles);
+    backgrounds.retain(backdrops);
+    simulation.retain(simulations);
+}
+
+std::optional<Image> Renderer::thumbnail(const Layer& layer, bool effect) {
+    const float time = effect ? 1.3f : layer.background == BackgroundPreset::bolt ? 4.05f : 2.6f;
+    const int width = effect ? 144 : 180, height = effect ? 94 : 120;
+    const auto target = RenderTarget::make(width, height, false, "Velmo · thumbnail");
+    if (!target) return std::nullopt;
+    if (!render({&*target, {0, 0, 0, 1}}, std::span(&layer, 1), time, MusicFrame{}, false, true))
+        return std::nullopt;
+
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) return std::nullopt;
+    GLenum waited = GL_TIMEOUT_EXPIRED;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waited == GL_TIMEOUT_EXPIRED && std::chrono::steady_clock::now() < deadline)
+        waited = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000);
+    glDeleteSync(fence);
+    if (waited != GL_ALREADY_SIGNALED && waited != GL_CONDITION_SATISFIED) return std::nullopt;
+
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTextureImage(target->texture(), 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(image.rgba.size()), image.rgba.data());
+    return image;
+}
+
+} // namespace velmo

@@ -1,0 +1,139 @@
+#pragma once
+// The program's only owner of the GPU. It assumes a current OpenGL 4.5 core context, created once
+// before any window and used on the main thread only; every GPU object it makes lives in that
+// context. A frame turns the editor's layers into one picture: first every surface's offscreen
+// content (particles, backgrounds, collision fields, mercury reflections, simulations), then all
+// surfaces in list order into the caller's target, later ones in front, premultiplied over black.
+
+#include "audio/MaterialMotion.h"
+#include "audio/MusicDynamics.h"
+#include "audio/MusicFrame.h"
+#include "audio/MusicHistory.h"
+#include "earth/EarthFeed.h"
+#include "media/PixelBuffer.h"
+#include "render/CameraTexture.h"
+#include "render/CollisionField.h"
+#include "render/Image.h"
+#include "render/Layer.h"
+#include "render/ParticleEngine.h"
+#include "render/ProjectBackgrounds.h"
+#include "render/RenderTarget.h"
+#include "render/ShaderProgram.h"
+#include "render/Simulation.h"
+#include "render/SurfaceDraw.h"
+#include "render/SurfacePipelines.h"
+#include "support/Uuid.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace velmo {
+
+struct Face;
+
+// Where a frame goes: the target, cleared first to `clear` (premultiplied RGBA).
+struct RenderPass {
+    const RenderTarget* target = nullptr;
+    std::array<float, 4> clear{0, 0, 0, 1};
+};
+
+class Renderer {
+    // First of all members, so that nothing is made in a context that cannot run the renderer.
+    struct RequireContext {
+        RequireContext();
+    } requireContext_;
+
+public:
+    // The current picture of one media source.
+    struct MediaFrame {
+        PixelBufferRef buffer;
+        CameraTexture texture;
+        Float4 orientation{1, 0, 0, 1};
+    };
+
+    static constexpr int effectCount = 22;
+    static constexpr int reflectionWidth = 768;
+    static constexpr int reflectionHeight = 432;
+
+    // Creates every GPU object in a fixed order: the sub-engines, the 23 surface programs, the
+    // bend mesh, the texture slots. Throws RendererError, saying why, when the context is not
+    // OpenGL 4.5 core or a shader is missing or does not compile or link.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws one frame of `layers` into the pass's target at frame time `time` (seconds) with the
+    // frame's shaped sound. `live` keeps per-surface state between frames (particles,
+    // backgrounds, simulations) and uses the per-effect responses and the recorded history;
+    // otherwise throw-away state, the raw sound and an empty history. `thumbnail` marks an
+    // offscreen render that must not disturb the frame loop. False when the pass has no target.
+    bool render(const RenderPass& pass, std::span<const Layer> layers, float time, const MusicFrame& sound, bool live,
+                bool thumbnail);
+
+    // Drops the per-surface GPU state of surfaces that are gone, hidden, or no longer show the
+    // content that state belongs to.
+    void retainSimulations(std::span<const Face> faces);
+
+    // An offscreen picture of one layer: an effect at 1.3 s and 144 × 94 pixels when `effect`,
+    // otherwise a preset at 2.6 s (the bolt background at 4.05 s) and 180 × 120; none when the
+    // GPU cannot make or read the picture.
+    std::optional<Image> thumbnail(const Layer& layer, bool effect);
+
+    // The collision field of the particle layer at `index`, or 0.
+    GLuint obstacles(std::span<const Layer> layers, std::size_t index);
+
+    // Sub-engines and sound-shaping state, in creation order.
+    Simulation simulation;
+    ParticleEngine particleEngine;
+    ProjectBackgrounds backgrounds;
+    CollisionField collisions;
+    MusicHistory history;
+    MusicDynamics dynamics;
+    std::array<MaterialMotion, effectCount> motions{};
+    std::array<MusicFrame, effectCount> responses{};
+    MusicHistory emptyHistory;
+    EarthFeed earth;
+
+    // Live inputs of the frame.
+    std::map<Uuid, RenderTarget> reflectionTargets; // keyed by the particle layer they show
+    std::optional<double> frameTime;
+    std::optional<CameraTexture> cameraTexture;
+    std::map<Uuid, MediaFrame> mediaFrames;
+    std::optional<RenderTarget> sharedFrame;
+    double lastOutput = 0;
+
+private:
+    struct CutBuffer {
+        BufferName buffer;
+        std::vector<Vec2f> cuts;
+        std::uint64_t used = 0;
+    };
+
+    // The fragment textures of one draw that the plan leaves empty get this 1 × 1 clear texture.
+    void bindTextures(const DrawPlan& plan, const Layer& layer, GLuint layerTexture,
+                      const std::optional<Simulation::Textures>& simulated, GLuint reflection);
+    // The next slot of the uniform ring, filled with `u` and bound to the block's binding 0.
+    void bindUniforms(const Uniforms& u);
+    // Fragment texture 0 = `texture` (none for 0), every other slot empty.
+    void bindContent(GLuint texture);
+    // One surface draw: the uniform block, the cut array and the geometry.
+    void draw(const Layer& layer, const Uniforms& u);
+    void beginPass(const RenderTarget& target, std::array<float, 4> clear);
+    GLuint cutBuffer(const Layer& layer);
+    std::map<Uuid, GLuint> reflections(std::span<const Layer> layers, const std::map<Uuid, GLuint>& textures);
+
+    SurfacePipelines pipelines_;
+    TextureName emptyTexture_;
+    BufferName uniformRing_;
+    GLint uniformStride_ = 0;
+    int uniformSlot_ = 0;
+    std::map<Uuid, CutBuffer> cutBuffers_;
+    std::uint64_t frames_ = 0;
+};
+
+} // namespace velmo
