@@ -310,9 +310,18 @@ void Renderer::retainSimulations(std::span<const Face> faces) {
     simulation.retain(simulations);
 }
 
+float Renderer::thumbnailTime(const Layer& layer, bool effect) {
+    // The bolt background needs longer before its first strike has fully formed.
+    return effect ? 1.3f : layer.background == BackgroundPreset::bolt ? 4.05f : 2.6f;
+}
+
+std::array<int, 2> Renderer::thumbnailSize(bool effect) {
+    return effect ? std::array<int, 2>{144, 94} : std::array<int, 2>{180, 120};
+}
+
 std::optional<Image> Renderer::thumbnail(const Layer& layer, bool effect) {
-    const float time = effect ? 1.3f : layer.background == BackgroundPreset::bolt ? 4.05f : 2.6f;
-    const int width = effect ? 144 : 180, height = effect ? 94 : 120;
+    const float time = thumbnailTime(layer, effect);
+    const auto [width, height] = thumbnailSize(effect);
     const auto target = RenderTarget::make(width, height, false, "Velmo · thumbnail");
     if (!target) return std::nullopt;
     if (!render({&*target, {0, 0, 0, 1}}, std::span(&layer, 1), time, MusicFrame{}, false, true))

@@ -83,6 +83,9 @@ public:
     // otherwise a preset at 2.6 s (the bolt background at 4.05 s) and 180 × 120; none when the
     // GPU cannot make or read the picture.
     std::optional<Image> thumbnail(const Layer& layer, bool effect);
+    // The frame time and the size in pixels of that picture.
+    static float thumbnailTime(const Layer& layer, bool effect);
+    static std::array<int, 2> thumbnailSize(bool effect);
 
     // The collision field of the particle layer at `index`, or 0.
     GLuint obstacles(std::span<const Layer> layers, std::size_t index);

@@ -224,6 +224,15 @@ TEST_F(RendererGl, MediaFitsOrFillsAndTurnsByItsOrientation) {
     EXPECT_EQ(at(picture, {0.5, 0.2}), red);
     EXPECT_EQ(at(picture, {0.5, 0.8}), green);
 
+    // A picture with straight alpha is premultiplied before it is laid over black.
+    PixelBuffer halfRed{1, 1, 4, {0, 0, 255, 128}, true};
+    renderer_->mediaFrames.clear();
+    renderer_->mediaFrames.emplace(*turned.mediaID,
+                                   Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(halfRed)), {1, 0, 0, 1}});
+    const auto straight = at(frame(std::span(&turned, 1)), {0.5, 0.5});
+    EXPECT_NEAR(straight[0], 128, 1);
+    EXPECT_EQ(straight[3], 255);
+
     // Without a picture the media surface is left out of the frame.
     renderer_->mediaFrames.clear();
     EXPECT_EQ(at(frame(std::span(&turned, 1)), {0.5, 0.5}), black);
@@ -254,6 +263,24 @@ TEST_F(RendererGl, ThumbnailsHaveTheirSizesAndAnEmptyPictureIsOpaqueBlack) {
     int lit = 0;
     for (std::size_t i = 0; i < drawn->rgba.size(); i += 4) lit += drawn->rgba[i] + drawn->rgba[i + 1] + drawn->rgba[i + 2] > 30;
     EXPECT_GT(lit, 100);
+}
+
+TEST(RendererThumbnail, EffectsAtOnePointThreeSecondsPresetsLaterAndBoltLatest) {
+    Face face = Face::make("Look", Effect::aurora, {}, 1.55f);
+    const Layer effect(face, Layer::unit, Size{1920, 1080}, false, std::nullopt);
+    EXPECT_EQ(Renderer::thumbnailTime(effect, true), 1.3f);
+    face.selectLibrary(MaterialLibrary::backgrounds);
+    face.background = BackgroundPreset::plasma;
+    const Layer plasma(face, Layer::unit, Size{1920, 1080}, false, std::nullopt);
+    EXPECT_EQ(Renderer::thumbnailTime(plasma, false), 2.6f);
+    face.background = BackgroundPreset::bolt;
+    const Layer bolt(face, Layer::unit, Size{1920, 1080}, false, std::nullopt);
+    EXPECT_EQ(Renderer::thumbnailTime(bolt, false), 4.05f);
+    face.selectLibrary(MaterialLibrary::particles);
+    const Layer rain(face, Layer::unit, Size{1920, 1080}, false, std::nullopt);
+    EXPECT_EQ(Renderer::thumbnailTime(rain, false), 2.6f);
+    EXPECT_EQ(Renderer::thumbnailSize(true), (std::array<int, 2>{144, 94}));
+    EXPECT_EQ(Renderer::thumbnailSize(false), (std::array<int, 2>{180, 120}));
 }
 
 TEST_F(RendererGl, MercuryReflectsTheCollidingParticlesBelowIt) {
