@@ -2,23 +2,22 @@
 // reports where it put every member, and a compute pass reads back values the C++ side wrote.
 
 #include "harness/GlContext.h"
+#include "render/ShaderFiles.h"
 #include "render/Uniforms.h"
 
 #include <cstddef>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace velmo {
 namespace {
 
-std::string readShader(const std::string& relative) {
-    std::ifstream in(std::string(VELMO_SHADERS) + "/" + relative);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The header as the program ships it.
+std::string uniformsHeader() {
+    for (const ShaderFile& file : embeddedShaders())
+        if (file.path == "common/uniforms.glsl") return std::string(file.text);
+    return {};
 }
 
 // Links one program from a single stage; the log comes back through `log` on failure.
@@ -104,8 +103,8 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::string header = readShader("common/uniforms.glsl");
-        ASSERT_FALSE(header.empty()) << "cannot read " << VELMO_SHADERS << "/common/uniforms.glsl";
+        const std::string header = uniformsHeader();
+        ASSERT_FALSE(header.empty()) << "common/uniforms.glsl is not among the embedded shaders";
         std::string log;
         program_ = link(GL_COMPUTE_SHADER, "#version 450 core\n" + header + copyProgram, log);
         ASSERT_NE(program_, 0u) << log;
