@@ -140,20 +140,9 @@ void Renderer::bindTextures(const DrawPlan& plan, const Layer& layer, GLuint lay
 }
 
 GLuint Renderer::obstacles(std::span<const Layer> layers, std::size_t index) {
-    if (index >= layers.size()) return 0;
+    const auto plan = planObstacles(layers, index);
+    if (!plan) return 0;
     const Layer& emitter = layers[index];
-    if (!emitter.particles || !emitter.particles->collisions) return 0;
-    const bool origin = emitter.particles->hasOrigin();
-    CollisionField::Key key;
-    key.emitter = emitter.shape;
-    if (!origin) key.emitter.outline.reset();
-    std::vector<const Layer*> inFront;
-    for (std::size_t j = index + 1; j < layers.size(); ++j) {
-        if (layers[j].particles) continue;
-        inFront.push_back(&layers[j]);
-        key.obstacles.push_back(layers[j].shape);
-    }
-    key.aspect = emitter.u.tintAspect.w;
 
     // The mask: white is wall, the emitter's open area black, the surfaces in front white again.
     const auto paint = [&](const RenderTarget& target) {
@@ -163,19 +152,19 @@ GLuint Renderer::obstacles(std::span<const Layer> layers, std::size_t index) {
         Uniforms u = emitter.u;
         u.mode.y = float(Pass::obstacle);
         u.params.y = 0;
-        u.params.z = origin ? 0 : 1;
+        u.params.z = plan->origin ? 0 : 1;
         draw(emitter, u);
-        for (const Layer* layer : inFront) {
-            u = layer->u;
+        for (const std::size_t j : plan->obstacles) {
+            u = layers[j].u;
             u.mode.y = float(Pass::obstacle);
             u.params.y = 1;
             u.params.z = 0;
-            draw(*layer, u);
+            draw(layers[j], u);
         }
         return true;
     };
     const auto bind = [&] { bindUniforms(emitter.u); };
-    return collisions.field(emitter.id, key, paint, bind);
+    return collisions.field(emitter.id, plan->key, paint, bind);
 }
 
 std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers, const std::map<Uuid, GLuint>& textures) {

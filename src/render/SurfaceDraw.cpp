@@ -89,4 +89,21 @@ std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSoun
     return plan;
 }
 
+std::optional<ObstaclePlan> planObstacles(std::span<const Layer> layers, std::size_t index) {
+    if (index >= layers.size()) return std::nullopt;
+    const Layer& emitter = layers[index];
+    if (!emitter.particles || !emitter.particles->collisions) return std::nullopt;
+    ObstaclePlan plan;
+    plan.origin = emitter.particles->hasOrigin();
+    plan.key.emitter = emitter.shape;
+    if (!plan.origin) plan.key.emitter.outline.reset();
+    for (std::size_t j = index + 1; j < layers.size(); ++j) {
+        if (layers[j].particles) continue;
+        plan.obstacles.push_back(j);
+        plan.key.obstacles.push_back(layers[j].shape);
+    }
+    plan.key.aspect = emitter.u.tintAspect.w;
+    return plan;
+}
+
 } // namespace velmo

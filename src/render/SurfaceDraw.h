@@ -6,11 +6,15 @@
 
 #include "audio/MusicFrame.h"
 #include "audio/MusicHistory.h"
+#include "render/CollisionField.h"
 #include "render/Layer.h"
 #include "render/Uniforms.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace velmo {
 
@@ -61,5 +65,15 @@ bool showsEffect(const Layer& layer);
 // The draw of `layer` at frame time `time`, or none when it is not drawn this frame (media
 // without a picture, particles or a background without a texture).
 std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSound& sound, const DrawInputs& inputs);
+
+// The collision field of the particle layer at `index`: its key, and which layers are painted as
+// obstacles (those in front of it that are not particle layers themselves). None when the layer
+// has no particles or its particles do not collide.
+struct ObstaclePlan {
+    CollisionField::Key key;
+    std::vector<std::size_t> obstacles; // indices into the layer list, in list order
+    bool origin = false;                // the emitter keeps its outline (its settings have an origin)
+};
+std::optional<ObstaclePlan> planObstacles(std::span<const Layer> layers, std::size_t index);
 
 } // namespace velmo

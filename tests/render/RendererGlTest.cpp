@@ -121,6 +121,19 @@ TEST_F(RendererGl, CutOutsShowBlackAndOutlinesClip) {
     EXPECT_EQ(at(picture, {0.48, 0.38}), black);
 }
 
+TEST_F(RendererGl, ObstacleMasksAreHardEdgedAndMayIgnoreTheOutline) {
+    Layer mask = lit(topLeft, [](Face& face) { face.outline = {{{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}}}; });
+    mask.u.mode.y = float(Pass::obstacle);
+    mask.u.params.y = 1; // an obstacle paints wall (white)
+    mask.response = 0;   // keeps the frame's sound out of params.z
+    auto picture = frame(std::span(&mask, 1));
+    EXPECT_EQ(at(picture, {0.3, 0.25}), white);
+    EXPECT_EQ(at(picture, {0.12, 0.12}), black); // outside the outline nothing is painted
+    mask.u.params.z = 1; // an emitter without origin: its outline is no wall
+    picture = frame(std::span(&mask, 1));
+    EXPECT_EQ(at(picture, {0.12, 0.12}), white);
+}
+
 TEST_F(RendererGl, ABentSurfaceFollowsItsMesh) {
     const std::vector<Vec2> points{{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}};
     const std::vector<Vec2> bends{{0, 0.3}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}; // top pin pushed down

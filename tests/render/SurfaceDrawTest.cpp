@@ -189,5 +189,39 @@ TEST(SurfaceDraw, GlobeMercuryAndSimulationsAskForTheirTextures) {
     EXPECT_EQ(frost->u.bands.w, 1.0f);
 }
 
+TEST(SurfaceDraw, ParticlesCollideWithTheSurfacesInFrontOfThem) {
+    const Layer rain = layerFor(Effect::trace, [](Face& face) {
+        face.selectLibrary(MaterialLibrary::particles);
+        face.outline = {{{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}}};
+    });
+    const Layer behind = layerFor(Effect::silk);
+    const Layer inFront = layerFor(Effect::abyss, [](Face& face) { face.cuts = {{{0.2, 0.2}, {0.4, 0.2}, {0.3, 0.4}}}; });
+    Layer sparks = rain;
+    sparks.particles->preset = ParticlePreset::sparks;
+    const std::array<Layer, 4> layers{behind, rain, sparks, inFront};
+
+    EXPECT_FALSE(planObstacles(layers, 0)); // not a particle layer
+    EXPECT_FALSE(planObstacles(layers, 9));
+    const auto plan = planObstacles(layers, 1);
+    ASSERT_TRUE(plan);
+    // Only the non-particle layer in front counts: not the one behind, not the particles in front.
+    EXPECT_EQ(plan->obstacles, (std::vector<std::size_t>{3}));
+    EXPECT_EQ(plan->key.obstacles, (std::vector<CollisionShape>{inFront.shape}));
+    EXPECT_EQ(plan->key.aspect, 1.25f);
+    // Rain falls along its edge unless it has a point source: without an origin the emitter's
+    // outline is no wall.
+    EXPECT_FALSE(plan->origin);
+    EXPECT_FALSE(plan->key.emitter.outline);
+    EXPECT_EQ(plan->key.emitter.cuts, rain.shape.cuts);
+    // Sparks fly from their origin, so the outline holds them in.
+    EXPECT_TRUE(planObstacles(layers, 2)->origin);
+    EXPECT_EQ(planObstacles(layers, 2)->key.emitter.outline, rain.shape.outline);
+
+    Layer still = rain;
+    still.particles->collisions = false;
+    const std::array<Layer, 2> noWalls{still, inFront};
+    EXPECT_FALSE(planObstacles(noWalls, 0));
+}
+
 } // namespace
 } // namespace velmo
