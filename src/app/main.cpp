@@ -1,4 +1,4 @@
-#include "app/RendererContext.h"
+#include "render/views/RendererContext.h"
 #include "app/views/Palette.h"
 #include "app/views/Workspace.h"
 

@@ -1,4 +1,4 @@
-#include "app/RendererContext.h"
+#include "render/views/RendererContext.h"
 
 namespace velmo {
 

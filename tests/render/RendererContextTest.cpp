@@ -1,7 +1,7 @@
 // The application's renderer context on the display the test run provides: an OpenGL 4.5 core
 // context shared with the views, in which the renderer is prepared and draws.
 
-#include "app/RendererContext.h"
+#include "render/views/RendererContext.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
