@@ -7,8 +7,8 @@ vec3 abyssJelly(vec2 p, float i, float t, float aspect, float depth, float bass,
     float h = hash11(i * 5.17 + 0.3);
     float size = mix(0.11, 0.05, depth) * (0.8 + 0.4 * h);
     // Each rises slowly, swaying, and comes round again from below.
-    float rise = fract(t * (0.012 + 0.008 * h) * (1.0 - 0.5 * depth) + h);
-    vec2 centre = vec2((0.15 + 0.7 * hash11(i * 9.3 + 1.0)) * aspect + 0.08 * sin(t * 0.07 + h * 6.0), 1.25 - 1.6 * rise);
+    float rise = fract(t * (0.012 + 0.008 * h) * (1.0 - 0.5 * depth) + 0.45 + 0.37 * i);
+    vec2 centre = vec2((0.22 + 0.56 * fract(0.31 + i * 0.618)) * aspect + 0.08 * sin(t * 0.07 + h * 6.0), 1.25 - 1.6 * rise);
     vec2 d = p - centre;
     if (abs(d.x) > size * 5.0 || d.y < -size * 5.0 || d.y > size * 7.0) return vec3(0.0);
     // The bell contracts in slow beats; the bass deepens them.
@@ -87,6 +87,26 @@ vec4 abyssEffect(vec2 uv) {
         float glow = exp(-length(p - pat) / max(0.004 * (1.0 - 0.4 * depth), pixel));
         vec3 hue = mix(tint, vec3(tint.b * 0.6 + 0.2, tint.r + 0.3, tint.g), 0.35 * step(0.7, hash21(pc + 4.0)));
         colour += hue * glow * (flash * 0.7 + struck * 0.9) * fade * step(0.35, hash21(pc + 1.0));
+    }
+
+    // A chain of glowing beads drifting across: waves of light run along it, and the recent
+    // attacks travel down its length.
+    {
+        float length_ = 0.85 * aspect;
+        float x0 = aspect * (0.5 + 0.35 * sin(t * 0.021)) - 0.5 * length_;
+        float y0 = 0.3 + 0.12 * sin(t * 0.033 + 1.0);
+        float s = (p.x - x0) / length_;
+        if (s > -0.02 && s < 1.02) {
+            float k = clamp(s, 0.0, 1.0);
+            float y = y0 + 0.06 * sin(k * 9.0 - t * 0.45) + 0.025 * sin(k * 23.0 + t * 0.6);
+            float slope = (0.06 * 9.0 * cos(k * 9.0 - t * 0.45) + 0.025 * 23.0 * cos(k * 23.0 + t * 0.6)) / length_;
+            float d = abs(p.y - y) / sqrt(1.0 + slope * slope);
+            float ends = smoothstep(0.0, 0.06, k) * smoothstep(1.0, 0.9, k);
+            float beads = 0.4 + 0.6 * pow(0.5 + 0.5 * cos(k * length_ / 0.014 * TAU), 3.0);
+            float wave = 0.25 + pow(0.5 + 0.5 * sin(k * 14.0 - t * 1.6), 6.0) + 1.5 * curve16(u.echo, k);
+            vec3 hue = mix(tint, vec3(tint.b * 0.7 + 0.3, tint.r * 0.5 + 0.2, tint.g), 0.45);
+            colour += hue * ends * wave * (beads * exp(-d / 0.004) * 1.3 + exp(-d / 0.025) * 0.12);
+        }
     }
 
     // Jellyfish, near ones in front.

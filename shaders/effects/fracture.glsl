@@ -32,12 +32,13 @@ vec4 fractureEffect(vec2 uv) {
 
     // Fissures: the number of main cracks.
     float count = floor(mix(5.0, 15.0, detail) + 0.5);
-    float lane = g.around * count;
+    float lane = g.angle * count;
     float nearestLane = floor(lane);
 
     float crack = 0.0;   // core brightness
     float heat = 0.0;    // how hot the brightest nearby crack is (1 at a tip)
     float halo = 0.0;
+    float inner = 0.0;
     float shardFront = 0.0;
     float slowest = 1e9;
     for (int n = -1; n <= 1; ++n) {
@@ -49,7 +50,7 @@ vec4 fractureEffect(vec2 uv) {
         float tip = reach * limit * (1.0 - exp(-t * speed)) + 0.04 * reach * bass;
         shardFront = max(shardFront, tip);
         slowest = min(slowest, tip);
-        float delta = g.around - home;
+        float delta = g.angle - home;
         delta -= floor(delta + 0.5);
         float lateral = delta * loopHere - fractureJag(d, seed);
         for (int b = 0; b < 3; ++b) {
@@ -70,12 +71,14 @@ vec4 fractureEffect(vec2 uv) {
             if (d < start || d > end + 0.02) continue;
             // Cracks taper toward their tips.
             float along = clamp((d - start) / max(end - start, 1e-3), 0.0, 1.0);
-            float w = width * (1.15 - 0.8 * along) * (1.0 + 0.5 * bass) + pixel * 0.5;
+            float w = width * (0.7 + 0.6 * seed) * (1.15 - 0.8 * along) * (1.0 + 0.5 * bass) + pixel * 0.5;
             float endFade = smoothstep(end + 0.01, end - 0.005, d);
             float distance = abs(offset);
             float core = (1.0 - smoothstep(w, w + pixel * 1.5, distance)) * endFade;
             float h = exp(-max(tip - d, 0.0) / (0.12 * reach));
             crack = max(crack, core * (b == 0 ? 1.0 : 0.8));
+            // The middle of a crack glows hotter than its lips.
+            inner = max(inner, (1.0 - smoothstep(0.0, w * 0.6 + pixel * 0.5, distance)) * endFade);
             heat = max(heat, core * h);
             halo += exp(-distance / (0.012 + 0.02 * level)) * endFade * (0.5 + 0.5 * h) * (b == 0 ? 1.0 : 0.6);
         }
@@ -84,17 +87,19 @@ vec4 fractureEffect(vec2 uv) {
     // Ring cracks join neighbouring cracks once both have run past them.
     float ringSpacing = reach * 0.15;
     float ringIndex = floor(d / ringSpacing);
+    float between = floor(lane - 0.5); // the ring runs from crack `between` to the next one
     for (int r = 0; r <= 1; ++r) {
         float rr = ringIndex + float(r);
-        float seed = hash21(vec2(nearestLane, rr) + 0.5);
-        if (seed > 0.25 + 0.45 * detail) continue;
+        float seed = hash21(vec2(mod(between, count), rr) + 0.5);
+        if (seed > (g.fromOrigin ? 0.25 + 0.45 * detail : 0.1 + 0.25 * detail)) continue;
         float at = (rr + 0.35 * (hash11(seed * 9.0) - 0.5)) * ringSpacing;
         if (at < ringSpacing * 0.6 || at > slowest - 0.03 * reach) continue;
-        float offset = d - at - fractureJag(g.around * count * 0.35, seed);
+        float offset = d - at - fractureJag(g.angle * loopHere * 1.2, seed) * 0.6;
         float w = 0.0018 + pixel * 0.5;
         float core = 1.0 - smoothstep(w, w + pixel * 1.5, abs(offset));
         float fresh = exp(-max(slowest - at, 0.0) / (0.2 * reach));
         crack = max(crack, core * 0.7);
+        inner = max(inner, (1.0 - smoothstep(0.0, w * 0.6 + pixel * 0.5, abs(offset))) * 0.7);
         heat = max(heat, core * 0.5 * fresh);
         halo += exp(-abs(offset) / 0.01) * 0.4;
     }
@@ -102,17 +107,17 @@ vec4 fractureEffect(vec2 uv) {
     // Pulses of light race outward along the cracks with the recent attacks.
     float pulse = curve16(u.echo, d / reach);
     // Treble makes the cracks crackle.
-    float crackle = high * smoothstep(0.75, 0.95, valueNoise(vec2(g.around * 200.0, d * 60.0 + t * 9.0)));
+    float crackle = high * smoothstep(0.75, 0.95, valueNoise(vec2(g.angle * 200.0, d * 60.0 + t * 9.0)));
     vec3 hot = mix(tint, vec3(1.0, 0.95, 0.85), 0.8);
     vec3 cool = tint * 0.8;
-    vec3 crackColour = mix(cool, hot, heat);
+    vec3 crackColour = mix(cool, hot, max(heat, 0.35 * inner));
     float bright = 1.0 + 1.6 * pulse + 1.5 * crackle + 0.5 * attack;
 
     // Shards: the wall between the cracks, broken into plates that catch a faint light.
     float ring = floor(d / (reach * 0.18) + hash11(nearestLane) * 0.7);
     float shardLight = hash21(vec2(nearestLane, ring));
     float broken = smoothstep(shardFront, shardFront - 0.05 * reach, d);
-    vec3 shard = tint * (0.008 + 0.03 * shardLight * shardLight) * broken;
+    vec3 shard = tint * (0.008 + 0.014 * shardLight) * broken;
 
     vec3 colour = shard + crackColour * crack * bright + tint * halo * 0.12 * (0.7 + 0.8 * bass) * bright;
     colour = colour / (1.0 + 0.3 * colour);
