@@ -5,6 +5,15 @@ namespace velmo {
 ScanCamera::ScanCamera(bool color, bool keepSample, QObject* parent)
     : QObject(parent), color_(color), keepSample_(keepSample) {}
 
+void ScanCamera::start(const std::string& deviceID) {
+    error_.reset();
+    if (desiredDeviceID_ != deviceID) {
+        ++generation_;
+        desiredDeviceID_ = deviceID;
+    }
+    emit changed();
+}
+
 void ScanCamera::cancelCapture(std::optional<std::string> errorMessage) {
     ++generation_;
     desiredDeviceID_.reset();

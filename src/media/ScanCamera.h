@@ -32,6 +32,9 @@ public:
     // The status message under the camera controls, or none.
     const std::optional<std::string>& error() const { return error_; }
 
+    // Asks for capture on the camera with this identifier. Capture is not built yet: the request
+    // is only recorded, so the service counts as starting and no frame arrives.
+    void start(const std::string& deviceID);
     // The normal stop (no message) or a stop that reports `errorMessage`: results of a start still
     // in progress are dropped, the camera is forgotten and the frame cleared. Never fails.
     void cancelCapture(std::optional<std::string> errorMessage = std::nullopt);

@@ -1,0 +1,332 @@
+#include "editor/Editor.h"
+
+#include "document/FaceGeometry.h"
+#include "document/TracePath.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+
+namespace velmo {
+
+std::string_view label(GridMode mode) {
+    switch (mode) {
+    case GridMode::off:
+        return "Off";
+    case GridMode::full:
+        return "Full frame";
+    case GridMode::faces:
+        return "Surfaces";
+    }
+    return {};
+}
+
+std::optional<GridMode> gridMode(std::string_view text) {
+    for (GridMode mode : allGridModes)
+        if (label(mode) == text) return mode;
+    return std::nullopt;
+}
+
+double Editor::hostTime() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Editor::Editor(Renderer* engine, QObject* parent) : Editor(engine, &Editor::hostTime, parent) {}
+
+Editor::Editor(Renderer* engine, std::function<double()> clock, QObject* parent)
+    : QObject(parent), engine_(engine), feed_(/*color=*/true, /*keepSample=*/false), clock_(std::move(clock)),
+      start_(clock_()), map_(MapFile::example()), saved_(map_) {
+    if (!map_.faces.empty()) selected_ = map_.faces.front().id;
+    refreshDisplays();
+    if (auto backing = targetBackingSize()) {
+        MapFile sized = map_;
+        sized.size = {(*backing)[0], (*backing)[1]};
+        setMap(sized);
+        saved_.size = map_.size;
+    }
+    rebuild();
+}
+
+Editor::~Editor() = default;
+
+// MARK: - Document
+
+void Editor::setMap(MapFile map) {
+    MapFile previous = std::exchange(map_, std::move(map));
+    observeMap(previous);
+    emit mapChanged();
+}
+
+void Editor::setSaved(MapFile saved) {
+    publish(saved_, std::move(saved), &Editor::savedChanged);
+}
+
+void Editor::setUrl(std::optional<std::filesystem::path> url) {
+    publish(url_, std::move(url), &Editor::urlChanged);
+}
+
+void Editor::observeMap(const MapFile& previous) {
+    if (control_ && control_->kind == Control::Kind::emitter && !emitterPosition()) setControl(std::nullopt);
+    if (patchParticles(previous)) return;
+    stopUnusedCamera();
+    rebuild();
+}
+
+// A change confined to the selected particle surface's emitter (a particle slider drags out a
+// stream of them) replaces that one layer's settings instead of rebuilding everything.
+bool Editor::patchParticles(const MapFile& previous) {
+    if (grid_ != GridMode::off) return false;
+    const Face* now = face();
+    if (!now || now->camera.value_or(false) || now->media.value_or(false)) return false;
+    if (now->material != MaterialLibrary::particles || !now->particles) return false;
+
+    auto before = std::find_if(previous.faces.begin(), previous.faces.end(),
+                               [&](const Face& f) { return f.id == now->id; });
+    if (before == previous.faces.end() || before->particles == now->particles) return false;
+    auto layer =
+        std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == now->id; });
+    if (layer == layers_.end()) return false;
+
+    MapFile patched = previous;
+    patched.faces[std::size_t(before - previous.faces.begin())].particles = now->particles;
+    if (patched != map_) return false;
+
+    layer->particles = now->particles;
+    emit layersChanged();
+    return true;
+}
+
+// The live camera stops by itself, without a word, once no visible surface shows it.
+void Editor::stopUnusedCamera() {
+    if (!feed_.desiredDeviceID()) return;
+    const bool shown = std::any_of(map_.faces.begin(), map_.faces.end(),
+                                   [](const Face& f) { return f.camera.value_or(false) && f.visible; });
+    if (!shown) feed_.cancelCapture(std::nullopt);
+}
+
+const Face* Editor::face() const {
+    if (!selected_) return nullptr;
+    for (const Face& f : map_.faces)
+        if (f.id == *selected_) return &f;
+    return nullptr;
+}
+
+// MARK: - Layers
+
+void Editor::rebuild() {
+    media_.sync(map_.faces);
+    if (grid_ == GridMode::full) {
+        layers_ = {Layer::grid(map_.size)};
+        emit layersChanged();
+        return;
+    }
+
+    const auto paths = TracePath::outlines(map_);
+    const float elapsed = float(clock_() - start_);
+    std::vector<Layer> layers;
+    for (const Face& f : map_.faces) {
+        if (!f.visible) continue;
+        const auto path = paths.find(f.id);
+        Layer layer(f, map_.points(f), map_.size, grid_ == GridMode::faces,
+                    path == paths.end() ? std::nullopt : std::optional<TracePath>(path->second));
+        if (auto clock = clocks_.find(f.id); clock != clocks_.end()) {
+            // Keeps phase + speed × elapsed where it was, so a new speed continues from here.
+            layer.phase = clock->second.offset + (clock->second.speed - f.speed) * elapsed;
+        } else if (!f.camera.value_or(false) && !f.media.value_or(false) &&
+                   f.material.value_or(MaterialLibrary::effects) == MaterialLibrary::effects &&
+                   hasOrigin(f.effect)) {
+            // Growth starts from nothing at the moment the surface first appears.
+            layer.phase = -(f.speed * elapsed);
+        }
+        clocks_[f.id] = {f.speed, layer.phase};
+        layers.push_back(std::move(layer));
+    }
+    layers_ = std::move(layers);
+    emit clocksChanged();
+    emit layersChanged();
+}
+
+void Editor::startProjectedGrowth() {
+    for (const Face& f : map_.faces) {
+        const auto origin = f.vineOrigin.value_or(0);
+        if (f.visible && f.effect == Effect::overgrowth && f.speed > 0 && !f.camera.value_or(false) &&
+            !f.media.value_or(false) &&
+            f.material.value_or(MaterialLibrary::effects) == MaterialLibrary::effects && origin >= 0 &&
+            origin < std::int64_t(f.cuts.size()))
+            clocks_.erase(f.id);
+    }
+    rebuild();
+}
+
+void Editor::setScanLayers(std::optional<std::vector<Layer>> layers) {
+    publish(scanLayers_, std::move(layers), &Editor::scanLayersChanged);
+    redraw();
+}
+
+void Editor::setClocks(std::unordered_map<Uuid, SurfaceClock> clocks) {
+    publish(clocks_, std::move(clocks), &Editor::clocksChanged);
+}
+
+// MARK: - Handles
+
+std::optional<Vec2> Editor::emitterPosition() const {
+    if (tool_ != Tool::select || playing_ || scanLayers_) return std::nullopt;
+    const Face* f = face();
+    if (!f || !f->visible || f->locked) return std::nullopt;
+    return position(Control::emitter(), *f);
+}
+
+std::optional<Vec2> Editor::position(const Control& control, const Face& f) const {
+    const auto patch = velmo::patch(map_, f);
+    if (!patch) return std::nullopt;
+    std::optional<Vec2> local;
+    switch (control.kind) {
+    case Control::Kind::bend:
+        if (control.index >= 0 && control.index < int(Patch::pins.size())) local = Patch::pins[control.index];
+        break;
+    case Control::Kind::outline:
+        if (f.outline && control.index >= 0 && control.index < int(f.outline->size()))
+            local = (*f.outline)[control.index];
+        break;
+    case Control::Kind::cut:
+        if (control.index >= 0 && control.index < int(f.cuts.size()) && control.point >= 0 &&
+            control.point < int(f.cuts[control.index].size()))
+            local = f.cuts[control.index][control.point];
+        break;
+    case Control::Kind::emitter: {
+        if (f.camera.value_or(false) || f.media.value_or(false)) return std::nullopt;
+        if (f.material != MaterialLibrary::particles || !f.particles || !f.particles->hasOrigin())
+            return std::nullopt;
+        // Exactly where the drawn mesh puts the emitter.
+        const Vec2 origin{f.particles->origin.x, f.particles->origin.y};
+        return patch->meshPosition(origin);
+    }
+    }
+    if (!local) return std::nullopt;
+    return Warp::transform(patch->bend(*local), patch->warp.matrix);
+}
+
+// MARK: - Selection, tools and modes
+
+void Editor::setSelected(std::optional<Uuid> id) {
+    publish(selected_, id, &Editor::selectedChanged);
+}
+
+void Editor::setActive(std::optional<Uuid> id) {
+    publish(active_, id, &Editor::activeChanged);
+}
+
+void Editor::setControl(std::optional<Control> control) {
+    publish(control_, control, &Editor::controlChanged);
+}
+
+void Editor::setEdge(std::optional<int> edge) {
+    publish(edge_, edge, &Editor::edgeChanged);
+}
+
+void Editor::setDraft(std::vector<Pin> draft) {
+    publish(draft_, std::move(draft), &Editor::draftChanged);
+}
+
+void Editor::setSnapping(bool on) {
+    publish(snapping_, on, &Editor::snappingChanged);
+}
+
+void Editor::setPointer(std::optional<Vec2> point) {
+    pointer_ = point;
+    redraw();
+}
+
+void Editor::setPlaying(bool on) {
+    publish(playing_, on, &Editor::playingChanged);
+    redraw();
+}
+
+void Editor::setGrid(GridMode mode) {
+    publish(grid_, mode, &Editor::gridChanged);
+    rebuild();
+}
+
+void Editor::setBlackout(bool on) {
+    publish(blackout_, on, &Editor::blackoutChanged);
+    redraw();
+}
+
+void Editor::setProjecting(bool on) {
+    publish(projecting_, on, &Editor::projectingChanged);
+}
+
+void Editor::setTarget(std::optional<std::uint32_t> display) {
+    publish(target_, display, &Editor::targetChanged);
+}
+
+void Editor::setFps(int fps) {
+    publish(fps_, fps, &Editor::fpsChanged);
+}
+
+void Editor::setMessage(std::string message) {
+    publish(message_, std::move(message), &Editor::messageChanged);
+}
+
+void Editor::redraw() {
+    emit redrawRequested();
+}
+
+void Editor::select(std::optional<Uuid> id) {
+    setSelected(id);
+    setActive(std::nullopt);
+    setEdge(std::nullopt);
+    setTool(Tool::select);
+}
+
+void Editor::setTool(Tool tool) {
+    setControl(std::nullopt);
+    tool_ = tool;
+    emit toolChanged();
+    setDraft({});
+    snap_ = std::nullopt;
+    setMessage("");
+    if (tool == Tool::select) return;
+    setPlaying(false);
+    // Warping over the surfaces test pattern keeps the pattern up.
+    if (!(tool == Tool::warp && grid_ == GridMode::faces)) setGrid(GridMode::off);
+    setActive(std::nullopt);
+    setEdge(std::nullopt);
+    if (tool == Tool::draw || tool == Tool::polygon) setSelected(std::nullopt);
+}
+
+void Editor::showGrid(GridMode mode) {
+    setGrid(mode);
+    setPlaying(false);
+    // The full-frame pattern always returns to the select tool; warping over the surfaces pattern
+    // keeps the warp tool.
+    if (mode == GridMode::full || tool_ != Tool::warp) setTool(Tool::select);
+}
+
+void Editor::show(bool playing) {
+    setTool(Tool::select);
+    setPlaying(playing);
+    setGrid(GridMode::off);
+    setPointer(std::nullopt);
+}
+
+void Editor::previousSizeChanged() {
+    before_.reset();
+    previous_.clear();
+    next_.clear();
+    emit historyChanged();
+}
+
+// MARK: - Displays
+
+void Editor::refreshDisplays() {
+    // No display backend is attached yet: no candidate displays and no target.
+}
+
+std::optional<std::array<double, 2>> Editor::targetBackingSize() const {
+    return std::nullopt;
+}
+
+} // namespace velmo

@@ -1,0 +1,262 @@
+#pragma once
+// The editor: the one object that owns the open map document and what the user is doing with it
+// (selection, tools, modes), keeps the render layers in step with every assignment of the
+// document, and owns the long-lived services the views and the frame drivers read. Views watch its
+// signals and change it only through its setters and operations.
+
+#include "audio/AudioInput.h"
+#include "document/MapFile.h"
+#include "media/MediaLibrary.h"
+#include "media/ScanCamera.h"
+#include "render/Layer.h"
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velmo {
+
+class Renderer;
+
+// The test pattern shown instead of the surfaces' looks, in the order pickers list them.
+enum class GridMode { off, full, faces };
+inline constexpr std::array<GridMode, 3> allGridModes{GridMode::off, GridMode::full, GridMode::faces};
+// "Off", "Full frame", "Surfaces".
+std::string_view label(GridMode mode);
+// The mode a label names, or none.
+std::optional<GridMode> gridMode(std::string_view label);
+
+enum class Tool { select, draw, polygon, mask, warp };
+
+// A picked handle of the selected surface: a bend pin, an outline point, a point of a cut-out, or
+// the particle emitter. Equal when the kind and every index are equal.
+struct Control {
+    enum class Kind { bend, outline, cut, emitter };
+    Kind kind = Kind::emitter;
+    int index = 0; // the pin (0 to 4), the outline point, or the cut-out
+    int point = 0; // the point of a cut-out
+
+    static Control bend(int pin) { return {Kind::bend, pin, 0}; }
+    static Control outline(int point) { return {Kind::outline, point, 0}; }
+    static Control cut(int cut, int point) { return {Kind::cut, cut, point}; }
+    static Control emitter() { return {Kind::emitter, 0, 0}; }
+
+    bool operator==(const Control&) const = default;
+};
+
+// A point placed by the draw, polygon or mask tool: a new corner identifier, or the corner it
+// snapped to, and its normalised canvas position.
+struct Pin {
+    Uuid id;
+    Vec2 p;
+    bool operator==(const Pin&) const = default;
+};
+
+// A surface's animation clock, kept across rebuilds so that a change of speed never makes the
+// animation jump: the speed it last ran at and the phase offset that went with it.
+struct SurfaceClock {
+    float speed = 0;
+    float offset = 0;
+    bool operator==(const SurfaceClock&) const = default;
+};
+
+class Editor : public QObject {
+    Q_OBJECT
+
+public:
+    // Seconds on the host's monotonic clock: the time base of the surface clocks, the camera and
+    // the media.
+    static double hostTime();
+
+    // `engine` is the application's renderer, shared and outliving the editor. It may be null: the
+    // editor then keeps no GPU state in step and renders no thumbnails, which lets the document
+    // side run without a GL context. `clock` replaces hostTime where a test needs fixed times.
+    explicit Editor(Renderer* engine, QObject* parent = nullptr);
+    Editor(Renderer* engine, std::function<double()> clock, QObject* parent = nullptr);
+    ~Editor() override;
+
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // Services, created and owned by the editor (the renderer excepted).
+    Renderer* engine() const { return engine_; }
+    AudioInput& audio() { return audio_; }
+    MediaLibrary& media() { return media_; }
+    // The live-feed camera: colour frames, no kept sample.
+    ScanCamera& feed() { return feed_; }
+    // The host time at construction, the origin of the render time.
+    double start() const { return start_; }
+    double now() const { return clock_(); }
+
+    // The open document. Every assignment runs the map observer: the render layers follow.
+    const MapFile& map() const { return map_; }
+    void setMap(MapFile map);
+    // The document as last saved or loaded; equal to map() when nothing is unsaved.
+    const MapFile& saved() const { return saved_; }
+    void setSaved(MapFile saved);
+    const std::optional<std::filesystem::path>& url() const { return url_; }
+    void setUrl(std::optional<std::filesystem::path> url);
+    // Title of a loaded demonstration map.
+    const std::optional<std::string>& exampleTitle() const { return exampleTitle_; }
+    void setExampleTitle(std::optional<std::string> title) { exampleTitle_ = std::move(title); }
+
+    // Selection.
+    const std::optional<Uuid>& selected() const { return selected_; }
+    void setSelected(std::optional<Uuid> id);
+    // The corner the arrow keys move.
+    const std::optional<Uuid>& active() const { return active_; }
+    void setActive(std::optional<Uuid> id);
+    // The handle of the selected surface last picked.
+    const std::optional<Control>& control() const { return control_; }
+    void setControl(std::optional<Control> control);
+    // The selected edge (0 to 3) of the selected surface.
+    const std::optional<int>& edge() const { return edge_; }
+    void setEdge(std::optional<int> edge);
+    // The selected surface, or null when nothing is selected or no surface has that identifier.
+    // Valid until the next assignment of the document.
+    const Face* face() const;
+
+    // Tools.
+    Tool tool() const { return tool_; }
+    const std::vector<Pin>& draft() const { return draft_; }
+    void setDraft(std::vector<Pin> draft);
+    bool snapping() const { return snapping_; }
+    void setSnapping(bool on);
+    // The corner the next point or dragged corner would snap to.
+    const std::optional<Uuid>& snap() const { return snap_; }
+    void setSnap(std::optional<Uuid> id) { snap_ = id; }
+    // The mouse position on the stage in normalised canvas coordinates.
+    const std::optional<Vec2>& pointer() const { return pointer_; }
+    void setPointer(std::optional<Vec2> point);
+
+    // Modes.
+    bool playing() const { return playing_; }
+    void setPlaying(bool on);
+    GridMode grid() const { return grid_; }
+    // Every assignment rebuilds the layers.
+    void setGrid(GridMode mode);
+    bool blackout() const { return blackout_; }
+    void setBlackout(bool on);
+    bool projecting() const { return projecting_; }
+    void setProjecting(bool on);
+    const std::optional<std::uint32_t>& target() const { return target_; }
+    void setTarget(std::optional<std::uint32_t> display);
+    int fps() const { return fps_; }
+    void setFps(int fps);
+
+    // The one-line explanation under the stage; set by refused operations, cleared by setTool.
+    const std::string& message() const { return message_; }
+    void setMessage(std::string message);
+
+    // Render state, read by the frame drivers every frame.
+    const std::vector<Layer>& layers() const { return layers_; }
+    // Pattern layers the scan sheet shows instead of the map.
+    const std::optional<std::vector<Layer>>& scanLayers() const { return scanLayers_; }
+    void setScanLayers(std::optional<std::vector<Layer>> layers);
+    const std::unordered_map<Uuid, SurfaceClock>& clocks() const { return clocks_; }
+    void setClocks(std::unordered_map<Uuid, SurfaceClock> clocks);
+
+    // The emitter handle's canvas position on the selected surface, while it can be dragged: select
+    // tool, Play off, no scan layers, a visible unlocked surface with an emitter; else none.
+    std::optional<Vec2> emitterPosition() const;
+    // Where a handle lies on the canvas, or none when the surface has no such handle.
+    std::optional<Vec2> position(const Control& control, const Face& face) const;
+
+    // Operations.
+    void rebuild();
+    // Asks the overlays to redisplay.
+    void redraw();
+    void select(std::optional<Uuid> id);
+    void setTool(Tool tool);
+    void showGrid(GridMode mode);
+    // Play (true) or Map (false).
+    void show(bool playing);
+    // Drops the undo state after the canvas size changed.
+    void previousSizeChanged();
+    // Lets growing overgrowth surfaces start over when projection starts.
+    void startProjectedGrowth();
+    // Lists the candidate projector displays.
+    void refreshDisplays();
+
+signals:
+    void mapChanged();
+    void savedChanged();
+    void urlChanged();
+    void selectedChanged();
+    void activeChanged();
+    void controlChanged();
+    void edgeChanged();
+    void toolChanged();
+    void draftChanged();
+    void snappingChanged();
+    void playingChanged();
+    void gridChanged();
+    void blackoutChanged();
+    void projectingChanged();
+    void targetChanged();
+    void fpsChanged();
+    void messageChanged();
+    void layersChanged();
+    void scanLayersChanged();
+    void clocksChanged();
+    void historyChanged();
+    // The overlays should draw again (Play, blackout, the pointer or the scan layers changed).
+    void redrawRequested();
+
+private:
+    // Assigns a published field and tells its watchers.
+    template<class T, class U> void publish(T& field, U&& value, void (Editor::*changed)()) {
+        field = std::forward<U>(value);
+        emit(this->*changed)();
+    }
+    void observeMap(const MapFile& previous);
+    bool patchParticles(const MapFile& previous);
+    void stopUnusedCamera();
+    void assignTool(Tool tool);
+    std::optional<std::array<double, 2>> targetBackingSize() const;
+
+    Renderer* engine_;
+    AudioInput audio_;
+    MediaLibrary media_;
+    ScanCamera feed_;
+    std::function<double()> clock_;
+    double start_;
+    MapFile map_;
+    std::optional<Uuid> selected_;
+    std::optional<Uuid> active_;
+    std::optional<Control> control_;
+    std::optional<int> edge_;
+    Tool tool_ = Tool::select;
+    std::vector<Pin> draft_;
+    bool snapping_ = true;
+    bool playing_ = false;
+    GridMode grid_ = GridMode::off;
+    bool blackout_ = true;
+    int fps_ = 0;
+    std::string message_;
+    std::optional<std::filesystem::path> url_;
+    MapFile saved_;
+    std::optional<std::uint32_t> target_;
+    bool projecting_ = false;
+    std::optional<Vec2> pointer_;
+    std::optional<Uuid> snap_;
+    std::vector<Layer> layers_;
+    std::optional<std::vector<Layer>> scanLayers_;
+    std::unordered_map<Uuid, SurfaceClock> clocks_;
+    // Undo: the open step, and the undo and redo stacks.
+    std::optional<MapFile> before_;
+    std::vector<MapFile> previous_;
+    std::vector<MapFile> next_;
+    std::optional<std::string> exampleTitle_ = "Light Study";
+};
+
+} // namespace velmo
