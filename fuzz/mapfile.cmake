@@ -1,3 +1,5 @@
+# Map documents. Run from the source folder, seeded and with the field names as a dictionary:
+#   build/fuzz/fuzz/fuzz_mapfile -dict=fuzz/mapfile.dict CORPUS fuzz/seeds/mapfile
 velmo_fuzzer(fuzz_mapfile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/MapFileFuzz.cpp LIBS velmo_document)
 # The reader lives in the libraries: without coverage counters there the fuzzer would explore blind.
 foreach(library velmo_document velmo_support)
