@@ -2,6 +2,7 @@
 
 #include "document/FaceGeometry.h"
 #include "document/TracePath.h"
+#include "render/Renderer.h"
 
 #include <QMetaObject>
 
@@ -33,16 +34,22 @@ double Editor::hostTime() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-Editor::Editor(Renderer* engine, QObject* parent) : Editor(engine, &Editor::hostTime, parent) {}
+Editor::Editor(Renderer* engine, std::function<bool()> makeCurrent, QObject* parent)
+    : Editor(engine, std::move(makeCurrent), &Editor::hostTime, parent) {}
 
-Editor::Editor(Renderer* engine, std::function<double()> clock, QObject* parent)
-    : QObject(parent), engine_(engine), feed_(/*color=*/true, /*keepSample=*/false), clock_(std::move(clock)),
-      start_(clock_()), map_(MapFile::example()), saved_(map_) {
+Editor::Editor(Renderer* engine, std::function<bool()> makeCurrent, std::function<double()> clock,
+               QObject* parent)
+    : QObject(parent), engine_(engine), makeCurrent_(std::move(makeCurrent)),
+      feed_(/*color=*/true, /*keepSample=*/false), clock_(std::move(clock)), start_(clock_()),
+      map_(MapFile::example()), saved_(map_) {
     if (!map_.faces.empty()) selected_ = map_.faces.front().id;
     refreshDisplays();
-    if (auto backing = targetBackingSize()) {
+    if (const Display* display = screen()) {
+        // The canvas starts at the projector's resolution, and the start document still counts
+        // as unchanged.
+        const PixelSize backing = display->backing();
         MapFile sized = map_;
-        sized.size = {(*backing)[0], (*backing)[1]};
+        sized.size = {double(backing.width), double(backing.height)};
         setMap(sized);
         saved_.size = map_.size;
     }
@@ -117,6 +124,12 @@ const Face* Editor::face() const {
 
 void Editor::rebuild() {
     media_.sync(map_.faces);
+    if (Renderer* renderer = gpu()) {
+        renderer->retainSimulations(map_.faces);
+        // A test pattern shows no globe, so every earth feed stops while one is up.
+        renderer->earth.sync(grid_ == GridMode::off ? std::span<const Face>(map_.faces)
+                                                    : std::span<const Face>());
+    }
     if (grid_ == GridMode::full) {
         layers_ = {Layer::grid(map_.size)};
         emit layersChanged();
@@ -167,6 +180,10 @@ void Editor::setScanLayers(std::optional<std::vector<Layer>> layers) {
 
 void Editor::setClocks(std::unordered_map<Uuid, SurfaceClock> clocks) {
     publish(clocks_, std::move(clocks), &Editor::clocksChanged);
+}
+
+void Editor::setReferences(std::unordered_map<Uuid, SurfacePhoto> references) {
+    publish(references_, std::move(references), &Editor::referencesChanged);
 }
 
 // MARK: - Handles
@@ -322,11 +339,47 @@ void Editor::previousSizeChanged() {
 // MARK: - Displays
 
 void Editor::refreshDisplays() {
-    // No display backend is attached yet: no candidate displays and no target.
+    // No display backend is attached yet: there are no candidates, so there is no target.
 }
 
-std::optional<std::array<double, 2>> Editor::targetBackingSize() const {
-    return std::nullopt;
+Renderer* Editor::gpu() const {
+    if (!engine_ || (makeCurrent_ && !makeCurrent_())) return nullptr;
+    return engine_;
+}
+
+// MARK: - Thumbnails
+
+void Editor::loadThumbnails() {
+    if (!engine_ || thumbnailRun_ != 0) return;
+    const std::uint64_t run = thumbnailRun_ = ++thumbnailRuns_;
+    QMetaObject::invokeMethod(
+        this, [this, run] { renderThumbnail(run, 0); }, Qt::QueuedConnection);
+}
+
+void Editor::cancelThumbnails() {
+    thumbnailRun_ = 0;
+}
+
+void Editor::renderThumbnail(std::uint64_t run, std::size_t index) {
+    if (run != thumbnailRun_) return;
+    while (index < effectLibrary.size() && thumbnails_.contains(effectLibrary[index]))
+        ++index;
+    if (index == effectLibrary.size()) {
+        thumbnailRun_ = 0;
+        return;
+    }
+    const Effect effect = effectLibrary[index];
+    // A lone new surface of that effect over the whole picture.
+    const Face surface = Face::make("", effect, {}, 1.55f);
+    const Layer layer(surface, Layer::unit, {144, 94}, false, std::nullopt);
+    Renderer* renderer = gpu();
+    if (auto image = renderer ? renderer->thumbnail(layer, true) : std::nullopt) {
+        thumbnails_[effect] = std::move(*image);
+        emit thumbnailsChanged();
+    }
+    // The next one on a later turn, so the views draw in between; the call goes with the editor.
+    QMetaObject::invokeMethod(
+        this, [this, run, index] { renderThumbnail(run, index + 1); }, Qt::QueuedConnection);
 }
 
 } // namespace velmo

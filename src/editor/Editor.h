@@ -6,8 +6,11 @@
 
 #include "audio/AudioInput.h"
 #include "document/MapFile.h"
+#include "editor/SurfacePhoto.h"
 #include "media/MediaLibrary.h"
 #include "media/ScanCamera.h"
+#include "render/Display.h"
+#include "render/Image.h"
 #include "render/Layer.h"
 
 #include <QObject>
@@ -79,9 +82,13 @@ public:
 
     // `engine` is the application's renderer, shared and outliving the editor. It may be null: the
     // editor then keeps no GPU state in step and renders no thumbnails, which lets the document
-    // side run without a GL context. `clock` replaces hostTime where a test needs fixed times.
-    explicit Editor(Renderer* engine, QObject* parent = nullptr);
-    Editor(Renderer* engine, std::function<double()> clock, QObject* parent = nullptr);
+    // side run without a GL context. Outside the frame loop the editor hands the renderer work of
+    // its own (pruning, thumbnails); `makeCurrent` makes the renderer's context current for it,
+    // and when it fails that work waits for the next time. Without it the caller keeps the
+    // context current. `clock` replaces hostTime where a test needs fixed times.
+    explicit Editor(Renderer* engine, std::function<bool()> makeCurrent = {}, QObject* parent = nullptr);
+    Editor(Renderer* engine, std::function<bool()> makeCurrent, std::function<double()> clock,
+           QObject* parent = nullptr);
     ~Editor() override;
 
     Editor(const Editor&) = delete;
@@ -146,10 +153,14 @@ public:
     void setGrid(GridMode mode);
     bool blackout() const { return blackout_; }
     void setBlackout(bool on);
-    bool projecting() const { return projecting_; }
-    void setProjecting(bool on);
+    // Candidate projector displays, and the chosen one.
+    const std::vector<Display>& screens() const { return screens_; }
     const std::optional<std::uint32_t>& target() const { return target_; }
     void setTarget(std::optional<std::uint32_t> display);
+    // The display `target` names among the candidates, or null.
+    const Display* screen() const { return findDisplay(screens_, target_); }
+    bool projecting() const { return projecting_; }
+    void setProjecting(bool on);
     int fps() const { return fps_; }
     void setFps(int fps);
 
@@ -164,6 +175,14 @@ public:
     void setScanLayers(std::optional<std::vector<Layer>> layers);
     const std::unordered_map<Uuid, SurfaceClock>& clocks() const { return clocks_; }
     void setClocks(std::unordered_map<Uuid, SurfaceClock> clocks);
+
+    // Reference photos per surface, in memory only.
+    const std::unordered_map<Uuid, SurfacePhoto>& references() const { return references_; }
+    void setReferences(std::unordered_map<Uuid, SurfacePhoto> references);
+
+    // The effect gallery's images, and the preset grid's tiles by preset.
+    const std::map<Effect, Image>& thumbnails() const { return thumbnails_; }
+    std::map<std::string, Image>& materialPreviews() { return materialPreviews_; }
 
     // The emitter handle's canvas position on the selected surface, while it can be dragged: select
     // tool, Play off, no scan layers, a visible unlocked surface with an emitter; else none.
@@ -187,6 +206,13 @@ public:
     // Lists the candidate projector displays.
     void refreshDisplays();
 
+    // Renders the missing effect gallery images, one per turn of the event loop, so the views
+    // stay responsive and show each image as it arrives. Does nothing while a run is under way or
+    // without a renderer; after a cancel, a new run renders only what is still missing.
+    void loadThumbnails();
+    void cancelThumbnails();
+    bool loadingThumbnails() const { return thumbnailRun_ != 0; }
+
 signals:
     void mapChanged();
     void savedChanged();
@@ -202,12 +228,15 @@ signals:
     void gridChanged();
     void blackoutChanged();
     void projectingChanged();
+    void screensChanged();
     void targetChanged();
     void fpsChanged();
     void messageChanged();
     void layersChanged();
     void scanLayersChanged();
     void clocksChanged();
+    void referencesChanged();
+    void thumbnailsChanged();
     void historyChanged();
     // The overlays should draw again (Play, blackout, the pointer or the scan layers changed).
     void redrawRequested();
@@ -222,14 +251,20 @@ private:
     bool patchParticles(const MapFile& previous);
     void stopUnusedCamera();
     void assignTool(Tool tool);
-    std::optional<std::array<double, 2>> targetBackingSize() const;
+    void renderThumbnail(std::uint64_t run, std::size_t index);
+    // The renderer, with its context current, or null.
+    Renderer* gpu() const;
 
     Renderer* engine_;
+    std::function<bool()> makeCurrent_;
     AudioInput audio_;
     MediaLibrary media_;
+    std::unordered_map<Uuid, SurfacePhoto> references_;
     ScanCamera feed_;
     std::function<double()> clock_;
     double start_;
+    std::map<std::string, Image> materialPreviews_;
+    std::map<Effect, Image> thumbnails_;
     MapFile map_;
     std::optional<Uuid> selected_;
     std::optional<Uuid> active_;
@@ -245,6 +280,7 @@ private:
     std::string message_;
     std::optional<std::filesystem::path> url_;
     MapFile saved_;
+    std::vector<Display> screens_;
     std::optional<std::uint32_t> target_;
     bool projecting_ = false;
     std::optional<Vec2> pointer_;
@@ -257,6 +293,10 @@ private:
     std::vector<MapFile> previous_;
     std::vector<MapFile> next_;
     std::optional<std::string> exampleTitle_ = "Light Study";
+    // The thumbnail run under way (0: none); every start takes a new number, so a cancelled run's
+    // queued step finds itself stale.
+    std::uint64_t thumbnailRun_ = 0;
+    std::uint64_t thumbnailRuns_ = 0;
 };
 
 } // namespace velmo

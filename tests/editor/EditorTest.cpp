@@ -11,7 +11,7 @@ namespace {
 // An editor on a clock the test moves by hand, starting at 100 s.
 struct Scene {
     double now = 100;
-    Editor editor{nullptr, [this] { return now; }};
+    Editor editor{nullptr, {}, [this] { return now; }};
 
     const Layer* layer(const Uuid& id) const {
         for (const Layer& l : editor.layers())
@@ -61,6 +61,8 @@ TEST_F(EditorTest, StartsOnTheDemonstrationMapWithTheFirstSurfaceSelected) {
     EXPECT_FALSE(editor.active() || editor.control() || editor.edge() || editor.url() || editor.target());
     EXPECT_TRUE(editor.draft().empty());
     EXPECT_FALSE(editor.scanLayers());
+    EXPECT_TRUE(editor.screens().empty());
+    EXPECT_EQ(editor.screen(), nullptr);
     EXPECT_EQ(editor.start(), 100);
 
     // The first layers are built: one per surface, in document order, each with its clock.

@@ -1,0 +1,120 @@
+#include "editor/Editor.h"
+#include "harness/GlContext.h"
+#include "render/Renderer.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace velmo {
+namespace {
+
+// The editor over a real renderer. The event loop exists for the thumbnail run's turns.
+struct EditorGlTest : test::GlTest {
+    static void SetUpTestSuite() {
+        test::GlTest::SetUpTestSuite();
+        static int argc = 1;
+        static char name[] = "editor_gl_test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        test::GlTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        renderer = std::make_unique<Renderer>();
+        editor = std::make_unique<Editor>(renderer.get());
+    }
+    void TearDown() override {
+        editor.reset();
+        renderer.reset();
+    }
+
+    // Stands in for the GPU state a live frame leaves behind for a particle surface.
+    void keepReflection(const Uuid& id) {
+        renderer->reflectionTargets.emplace(id, *RenderTarget::make(4, 4));
+    }
+    bool hasReflection(const Uuid& id) const { return renderer->reflectionTargets.contains(id); }
+
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Editor> editor;
+};
+
+TEST_F(EditorGlTest, EveryRebuildDropsTheGpuStateOfSurfacesThatAreGone) {
+    MapFile map = editor->map();
+    for (Face& f : map.faces)
+        f.selectLibrary(MaterialLibrary::particles);
+    editor->setMap(map);
+    const Uuid top = map.faces[0].id, left = map.faces[1].id, right = map.faces[2].id;
+    const Uuid vanished = Uuid::make();
+    for (const Uuid& id : {top, left, right, vanished})
+        keepReflection(id);
+
+    // Removing one surface and hiding another leaves only the state of the one still drawn.
+    map.faces.erase(map.faces.begin());
+    map.faces[0].visible = false;
+    editor->setMap(map);
+    EXPECT_FALSE(hasReflection(top));
+    EXPECT_FALSE(hasReflection(left));
+    EXPECT_FALSE(hasReflection(vanished));
+    EXPECT_TRUE(hasReflection(right));
+
+    // So does a full-frame grid, which draws none of the surfaces but keeps them in the document.
+    editor->setGrid(GridMode::full);
+    EXPECT_TRUE(hasReflection(right));
+}
+
+TEST_F(EditorGlTest, WhileItsContextCannotBeMadeCurrentTheRendererIsLeftAlone) {
+    int tries = 0;
+    Editor offline(renderer.get(), [&] {
+        ++tries;
+        return false;
+    });
+    EXPECT_EQ(tries, 1); // the first rebuild
+    const Uuid vanished = Uuid::make();
+    keepReflection(vanished);
+    offline.rebuild();
+    EXPECT_TRUE(hasReflection(vanished));
+
+    offline.loadThumbnails();
+    for (int turn = 0; turn < 100 && offline.loadingThumbnails(); ++turn) QCoreApplication::processEvents();
+    EXPECT_TRUE(offline.thumbnails().empty());
+    EXPECT_EQ(tries, 2 + int(effectLibrary.size()));
+}
+
+TEST_F(EditorGlTest, ThumbnailsArriveOnePerTurnOfTheEventLoop) {
+    int arrivals = 0;
+    QObject::connect(editor.get(), &Editor::thumbnailsChanged, [&] { ++arrivals; });
+    editor->loadThumbnails();
+    EXPECT_TRUE(editor->thumbnails().empty()); // nothing is rendered on the caller's turn
+    ASSERT_TRUE(editor->loadingThumbnails());
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrivals, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrivals, 2);
+
+    // A cancelled run keeps what it made; the next one renders only the rest.
+    editor->cancelThumbnails();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->thumbnails().size(), 2u);
+    EXPECT_FALSE(editor->loadingThumbnails());
+
+    editor->loadThumbnails();
+    for (int turn = 0; turn < 100 && editor->loadingThumbnails(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->loadingThumbnails());
+    EXPECT_EQ(editor->thumbnails().size(), effectLibrary.size());
+    EXPECT_EQ(arrivals, int(effectLibrary.size()));
+    for (Effect effect : effectLibrary) {
+        const Image& image = editor->thumbnails().at(effect);
+        EXPECT_EQ(image.width, 144);
+        EXPECT_EQ(image.height, 94);
+    }
+    EXPECT_FALSE(editor->thumbnails().contains(Effect::ripple));
+    EXPECT_FALSE(editor->thumbnails().contains(Effect::prism));
+}
+
+} // namespace
+} // namespace velmo
