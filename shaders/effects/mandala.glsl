@@ -46,10 +46,14 @@ vec4 mandalaEffect(vec2 uv) {
     float glow = exp(-edge / (0.005 + 0.006 * level));
 
     // Facet fill: each cell takes its own shade of the tint, like cut glass.
-    float tone = hash11(cellId * 1.37 + 0.5);
+    float tone = hash21(floor(f * 0.9) + vec2(cellId * 1.37, 0.5));
     vec3 hueA = tint;
     vec3 hueB = mix(tint, tint.brg, 0.5);
-    vec3 facet = mix(hueA, hueB, tone) * (0.06 + 0.3 * tone * tone);
+    vec3 facet = mix(hueA, hueB, tone) * (0.05 + 0.5 * tone * tone * tone);
+    // Each pane darkens softly toward its border, so the panes never meet in a hard step.
+    vec2 pane = fract(f * 0.9);
+    pane = min(pane, 1.0 - pane) / max(fwidth(f.x * 0.9) + fwidth(f.y * 0.9), 1e-4);
+    facet *= smoothstep(0.5, 2.5, min(pane.x, pane.y));
     // A slow light sweeps around the facets, faster with the mids.
     float sweep = 0.5 + 0.5 * cos(angle * 2.0 - t * (0.3 + 0.8 * mid) + radius * 6.0);
     facet *= 0.6 + 0.8 * sweep;

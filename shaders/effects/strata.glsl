@@ -28,10 +28,12 @@ vec4 strataEffect(vec2 uv) {
     float across = fwidth(f);
     float line = abs(fract(f + 0.5) - 0.5);
     // Lines keep a constant width on screen, with a soft falloff for anti-aliasing.
-    float thin = 1.0 - smoothstep(0.35 * across, 1.6 * across + 0.02, line);
-    float halo = exp(-line / max(across * 3.0, 0.04)) * 0.35;
     float index = floor(f + 0.5);
     bool major = mod(index, 5.0) == 0.0;
+    // Index contours are drawn twice as wide as the others.
+    float halfWidth = major ? 0.9 : 0.4;
+    float thin = 1.0 - smoothstep(halfWidth * across, (halfWidth + 1.2) * across + 0.015, line);
+    float halo = exp(-line / max(across * 3.0, 0.04)) * 0.35;
 
     // Hypsometric colour: valleys in the deep tint, heights toward a pale tint.
     float height01 = clamp(h * 0.6 + 0.5, 0.0, 1.0);
@@ -51,7 +53,7 @@ vec4 strataEffect(vec2 uv) {
     float hy = strataHeight(q + vec2(0.0, e), t, 0.22 * bass) - h;
     vec3 normal = normalize(vec3(-hx / e, -hy / e, 2.5));
     float hill = clamp(dot(normal, normalize(vec3(-0.5, -0.6, 0.6))), 0.0, 1.0);
-    vec3 ground = tint * (0.012 + 0.045 * hill * hill) * (0.6 + 0.6 * height01);
+    vec3 ground = tint * (0.012 + 0.07 * hill * hill) * (0.3 + 0.9 * height01);
 
     vec3 colour = ground + lineColour * strength * (thin * (major ? 1.0 : 0.8) + halo);
     colour = colour / (1.0 + 0.3 * colour);
