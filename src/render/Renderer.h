@@ -10,6 +10,7 @@
 #include "audio/MusicFrame.h"
 #include "audio/MusicHistory.h"
 #include "earth/EarthFeed.h"
+#include "media/CameraFrame.h"
 #include "media/PixelBuffer.h"
 #include "render/CameraTexture.h"
 #include "render/CollisionField.h"
@@ -25,6 +26,7 @@
 #include "support/Uuid.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,6 +36,7 @@
 namespace velmo {
 
 struct Face;
+class MediaSource;
 
 // Where a frame goes: the target, cleared first to `clear` (premultiplied RGBA).
 struct RenderPass {
@@ -86,6 +89,15 @@ public:
     // The frame time and the size in pixels of that picture.
     static float thumbnailTime(const Layer& layer, bool effect);
     static std::array<int, 2> thumbnailSize(bool effect);
+
+    // Live inputs, handed in once a frame by the leading view (LiveInputs.cpp). The camera's
+    // newest frame, or none once it stops: a picture is uploaded once per arrival time.
+    void useCamera(const std::optional<CameraFrame>& frame);
+    // The media library's sources at host time `time`: a picture is uploaded once per new buffer.
+    void sampleMedia(const std::map<Uuid, std::shared_ptr<MediaSource>>& sources, double time);
+    // Shapes the analysed sound with the map's gain, records it and advances every effect's
+    // response; the result is the frame's `sound`.
+    MusicFrame musicFrame(const MusicFrame& frame, float gain, double time);
 
     // The collision field of the particle layer at `index`, or 0.
     GLuint obstacles(std::span<const Layer> layers, std::size_t index);
