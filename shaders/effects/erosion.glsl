@@ -6,6 +6,9 @@
 const float erosionCycle = 36.0; // seconds of one eat-and-settle cycle
 const float erosionEat = 25.0;   // seconds the front takes to cross the surface
 
+// How much later than its distance says the ground at this point gives way: a ragged front.
+float erosionDelay(vec2 at, float reach) { return reach * (0.3 * valueNoise(at * 2.5) + 0.1 * valueNoise(at * 9.0)); }
+
 // The time at which the front reaches distance d.
 float erosionTime(float d, float reach) { return erosionEat * pow(max(d, 0.0) / (1.1 * reach), 1.8); }
 
@@ -35,14 +38,13 @@ vec4 erosionEffect(vec2 uv) {
 
     // The material at this point: its grain cell, and when the front frees that grain.
     vec2 cell = floor(p / cellSize);
-    float roughness = reach * (0.1 * (hash21(cell) - 0.5) + 0.16 * valueNoise(p * 4.0) + 0.06 * valueNoise(p * 13.0));
+    float roughness = erosionDelay(p, reach) + reach * 0.1 * (hash21(cell) - 0.5);
     float freed = erosionTime(g.distance + roughness, reach);
     vec2 local = fract(p / cellSize) - 0.5;
     // Grains round off and shrink while they loosen, just before they go.
     float loosen = smoothstep(freed - 2.0, freed, cycle);
-    float corner = mix(0.0, 0.3, loosen);
-    vec2 box = abs(local) - (mix(0.6, 0.38, loosen) - corner);
-    float grainShape = length(max(box, 0.0)) + min(max(box.x, box.y), 0.0) - corner;
+    vec2 wobble = 0.25 * (hash22(cell + 1.3) - 0.5) * loosen;
+    float grainShape = length(local - wobble) - mix(0.78, 0.36, loosen);
     float pixelCells = max(fwidth(p.y), 1e-5) / cellSize;
     float intact = cycle < freed ? mix(1.0, 1.0 - smoothstep(-pixelCells, pixelCells, grainShape), loosen) : 0.0;
     intact = max(intact, settle);
@@ -51,7 +53,7 @@ vec4 erosionEffect(vec2 uv) {
     float grainTone = mix(0.92 + 0.08 * hash21(cell + 7.0), 0.75 + 0.25 * hash21(cell + 7.0), loosen);
     float crust = 0.36 + 0.2 * fbm(p * 5.0 + 3.0, 3) + 0.05 * (valueNoise(p / cellSize * 1.7) - 0.5);
     float glitter = high * smoothstep(0.93, 1.0, hash21(cell + floor(t * 8.0)));
-    float smoothFreed = erosionTime(g.distance + reach * (0.16 * valueNoise(p * 4.0) + 0.06 * valueNoise(p * 13.0)), reach);
+    float smoothFreed = erosionTime(g.distance + erosionDelay(p, reach), reach);
     float nearFront = exp(-max(smoothFreed - cycle, 0.0) / 1.5) * (1.0 - settle);
     vec3 material = tint * crust * grainTone * (1.0 + 0.25 * level)
         + mix(tint, vec3(1.0, 0.92, 0.8), 0.55) * nearFront * (0.9 + 0.8 * bass)
@@ -67,13 +69,14 @@ vec4 erosionEffect(vec2 uv) {
         vec2 origin = (c + 0.5 + 0.3 * (hash22(c) - 0.5)) * cellSize;
         // Distance of that grain's home, estimated from this point's distance and slope.
         float home = g.distance + dot(origin - p, slope);
-        float r = reach * (0.1 * (hash21(c) - 0.5) + 0.16 * valueNoise(origin * 4.0) + 0.06 * valueNoise(origin * 13.0));
+        float r = erosionDelay(origin, reach) + reach * 0.1 * (hash21(c) - 0.5);
         float since = cycle - erosionTime(home + r, reach);
-        if (since <= 0.0) continue;
+        // Most grains crumble to nothing at once; some drift away.
+        if (since <= 0.0 || h < 0.5) continue;
         float travel = cellSize * (0.5 + 0.9 * h) * (since * 0.6 + 0.12 * since * since);
         vec2 side = vec2(-wind.y, wind.x) * cellSize * 0.35 * sin(since * (1.5 + h) + h * 6.0);
         vec2 at = origin + wind * travel + side;
-        float life = 1.0 - travel / (cellSize * float(steps));
+        float life = min(1.0 - travel / (cellSize * float(steps)), 1.0 - since / 5.0);
         if (life <= 0.0) continue;
         float radius = cellSize * (0.22 + 0.12 * h) * (0.6 + 0.4 * life);
         float coverage = 1.0 - smoothstep(radius - pixelCells * cellSize, radius + pixelCells * cellSize, length(p - at));
