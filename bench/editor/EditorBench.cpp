@@ -1,0 +1,66 @@
+// Document assignments as a drag makes them, one per pointer event: a corner drag rebuilds every
+// layer, a particle slider only patches the selected surface's layer.
+
+#include "editor/Editor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace velmo {
+namespace {
+
+// A grid of joined trace surfaces sharing their corners, the first one a particle surface.
+MapFile grid(int columns, int rows) {
+    MapFile map;
+    std::vector<Uuid> ids;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c) {
+            ids.push_back(Uuid::make());
+            map.vertices[ids.back()] = {0.05 + 0.9 * c / columns, 0.05 + 0.9 * r / rows};
+        }
+    auto at = [&](int r, int c) { return ids[std::size_t(r * (columns + 1) + c)]; };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            map.faces.push_back(Face::make("Cell", Effect::trace,
+                                           {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r + 1, c)}, 1));
+    map.faces[0].selectLibrary(MaterialLibrary::particles);
+    return map;
+}
+
+struct Scene {
+    explicit Scene(benchmark::State& state) {
+        MapFile map = grid(int(state.range(0)), int(state.range(0)));
+        editor.setMap(map);
+        editor.select(map.faces[0].id);
+    }
+    Editor editor{nullptr};
+};
+
+void cornerDrag(benchmark::State& state) {
+    Scene scene(state);
+    MapFile map = scene.editor.map();
+    const Uuid corner = map.faces[0].corners[2];
+    const Vec2 start = map.vertices.at(corner);
+    int step = 0;
+    for (auto _ : state) {
+        map.vertices.at(corner) = {start.x + 0.001 * (step++ % 2), start.y};
+        scene.editor.setMap(map);
+    }
+    state.counters["surfaces"] = double(map.faces.size());
+}
+BENCHMARK(cornerDrag)->Arg(4)->Arg(12);
+
+void particleSlider(benchmark::State& state) {
+    Scene scene(state);
+    MapFile map = scene.editor.map();
+    const float rate = map.faces[0].particles->rate;
+    int step = 0;
+    for (auto _ : state) {
+        map.faces[0].particles->rate = rate * (1 + 0.01f * float(step++ % 2));
+        scene.editor.setMap(map);
+    }
+    state.counters["surfaces"] = double(map.faces.size());
+}
+BENCHMARK(particleSlider)->Arg(4)->Arg(12);
+
+} // namespace
+} // namespace velmo
