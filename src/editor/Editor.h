@@ -250,7 +250,6 @@ private:
     void observeMap(const MapFile& previous);
     bool patchParticles(const MapFile& previous);
     void stopUnusedCamera();
-    void assignTool(Tool tool);
     void renderThumbnail(std::uint64_t run, std::size_t index);
     // The renderer, with its context current, or null.
     Renderer* gpu() const;
