@@ -35,8 +35,8 @@ vec3 abyssJelly(vec2 p, float i, float t, float aspect, float depth, float bass,
             float anchor = (fk / 4.0 - 0.5) * 1.6 * size * squeeze;
             float wave = sin(below / size * 2.2 - t * 1.7 + fk * 1.3 + h * 9.0) * size * 0.35 * min(below / size, 1.5);
             float distance = abs(d.x - anchor - wave);
-            float length_ = size * (3.5 + 1.5 * hash11(fk + i * 3.0));
-            float fade = smoothstep(length_, 0.0, below);
+            float reachDown = size * (3.5 + 1.5 * hash11(fk + i * 3.0));
+            float fade = smoothstep(reachDown, 0.0, below);
             light += tint * exp(-distance / (0.0025 + 0.0015 * (1.0 - depth))) * fade * 0.35;
         }
     }
@@ -92,17 +92,17 @@ vec4 abyssEffect(vec2 uv) {
     // A chain of glowing beads drifting across: waves of light run along it, and the recent
     // attacks travel down its length.
     {
-        float length_ = 0.85 * aspect;
-        float x0 = aspect * (0.5 + 0.35 * sin(t * 0.021)) - 0.5 * length_;
+        float span = 0.85 * aspect;
+        float x0 = aspect * (0.5 + 0.35 * sin(t * 0.021)) - 0.5 * span;
         float y0 = 0.3 + 0.12 * sin(t * 0.033 + 1.0);
-        float s = (p.x - x0) / length_;
+        float s = (p.x - x0) / span;
         if (s > -0.02 && s < 1.02) {
             float k = clamp(s, 0.0, 1.0);
             float y = y0 + 0.06 * sin(k * 9.0 - t * 0.45) + 0.025 * sin(k * 23.0 + t * 0.6);
-            float slope = (0.06 * 9.0 * cos(k * 9.0 - t * 0.45) + 0.025 * 23.0 * cos(k * 23.0 + t * 0.6)) / length_;
+            float slope = (0.06 * 9.0 * cos(k * 9.0 - t * 0.45) + 0.025 * 23.0 * cos(k * 23.0 + t * 0.6)) / span;
             float d = abs(p.y - y) / sqrt(1.0 + slope * slope);
             float ends = smoothstep(0.0, 0.06, k) * smoothstep(1.0, 0.9, k);
-            float beads = 0.4 + 0.6 * pow(0.5 + 0.5 * cos(k * length_ / 0.014 * TAU), 3.0);
+            float beads = 0.4 + 0.6 * pow(0.5 + 0.5 * cos(k * span / 0.014 * TAU), 3.0);
             float wave = 0.25 + pow(0.5 + 0.5 * sin(k * 14.0 - t * 1.6), 6.0) + 1.5 * curve16(u.echo, k);
             vec3 hue = mix(tint, vec3(tint.b * 0.7 + 0.3, tint.r * 0.5 + 0.2, tint.g), 0.45);
             colour += hue * ends * wave * (beads * exp(-d / 0.004) * 1.3 + exp(-d / 0.025) * 0.12);

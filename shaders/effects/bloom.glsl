@@ -43,13 +43,13 @@ vec4 bloomEffect(vec2 uv) {
         for (int side = -1; side <= 1; ++side) {
             float y = fract(slot) - 0.5 - float(side); // across the petal, in petal widths
             // Petal outline: narrow at the base, widest past the middle, pointed at the tip.
-            float half_ = 0.62 * pow(sin(PI * pow(x, 0.75)), 0.8) * mix(0.55, 1.0, open);
-            float across = abs(y) / max(half_, 1e-3);
+            float halfWidth = 0.62 * pow(sin(PI * pow(x, 0.75)), 0.8) * mix(0.55, 1.0, open);
+            float across = abs(y) / max(halfWidth, 1e-3);
             float edgeWidth = pixel * count / max(g.loop, 1e-3) * 1.5 + 0.02;
             float inside = 1.0 - smoothstep(1.0 - edgeWidth, 1.0, across);
             if (inside <= 0.0) continue;
             // Folds: alternate creased facets lit from one side.
-            float crease = y / max(half_, 1e-3) * folds;
+            float crease = y / max(halfWidth, 1e-3) * folds;
             float facet = 0.86 + 0.14 * sign(sin(PI * crease + 0.001)) * smoothstep(0.0, 0.15, abs(fract(crease * 0.5 + 0.5) - 0.5));
             float creaseLine = exp(-abs(fract(crease * 0.5 + 0.5) - 0.5) * 40.0);
             float rim = smoothstep(0.55, 1.0, across) + smoothstep(0.75, 1.0, x) * 0.5;
@@ -76,8 +76,8 @@ vec4 bloomEffect(vec2 uv) {
         float stamens = max(floor(growthLoop(g, 0.3 * spacing) / (spacing * 0.35)), 6.0);
         float s = fract(g.around * stamens + 0.1 * sin(t * 0.6 + u.bands.x * 2.0)) - 0.5;
         float r = (g.distance - 0.35 * spacing * smoothstep(0.0, 1.5, t)) / spacing;
-        float dot_ = exp(-(s * s * 30.0 + r * r * 90.0));
-        colour += mix(tint, vec3(1.0, 0.9, 0.6), 0.6) * dot_ * 0.8 * smoothstep(0.2, 1.2, t) * (1.0 + level);
+        float stamen = exp(-(s * s * 30.0 + r * r * 90.0));
+        colour += mix(tint, vec3(1.0, 0.9, 0.6), 0.6) * stamen * 0.8 * smoothstep(0.2, 1.2, t) * (1.0 + level);
     }
     colour = colour / (1.0 + 0.3 * colour);
     return finishLook(colour * shade, gl_FragCoord.xy);
