@@ -30,8 +30,8 @@ vec4 fractureEffect(vec2 uv) {
     // Cracks from all edges stop short of meeting in the middle.
     float limit = g.fromOrigin ? 1.08 : 0.8;
 
-    // Fissures: the number of main cracks.
-    float count = floor(mix(5.0, 15.0, detail) + 0.5);
+    // Fissures: the number of main cracks; the long loop of the edges takes more of them.
+    float count = floor(mix(5.0, 15.0, detail) * (g.fromOrigin ? 1.0 : 1.6) + 0.5);
     float lane = g.angle * count;
     float nearestLane = floor(lane);
 
@@ -68,7 +68,7 @@ vec4 fractureEffect(vec2 uv) {
                 width = 0.0022;
                 if (hash11(bseed * 3.0 + j) > 0.45 + 0.4 * detail) continue;
             }
-            if (d < start || d > end + 0.02) continue;
+            if (d < start || d > end + 0.06) continue;
             // Cracks taper toward their tips.
             float along = clamp((d - start) / max(end - start, 1e-3), 0.0, 1.0);
             float w = width * (0.7 + 0.6 * seed) * (1.15 - 0.8 * along) * (1.0 + 0.5 * bass) + pixel * 0.5;
@@ -80,18 +80,20 @@ vec4 fractureEffect(vec2 uv) {
             // The middle of a crack glows hotter than its lips.
             inner = max(inner, (1.0 - smoothstep(0.0, w * 0.6 + pixel * 0.5, distance)) * endFade);
             heat = max(heat, core * h);
-            halo += exp(-distance / (0.012 + 0.02 * level)) * endFade * (0.5 + 0.5 * h) * (b == 0 ? 1.0 : 0.6);
+            float haloFade = exp(-max(d - end, 0.0) / 0.012);
+            halo += exp(-distance / (0.012 + 0.02 * level)) * haloFade * (0.5 + 0.5 * h) * (b == 0 ? 1.0 : 0.6);
         }
     }
 
-    // Ring cracks join neighbouring cracks once both have run past them.
+    // Ring cracks join neighbouring cracks once both have run past them (around an origin only:
+    // along straight edges they would draw a frame).
     float ringSpacing = reach * 0.15;
     float ringIndex = floor(d / ringSpacing);
     float between = floor(lane - 0.5); // the ring runs from crack `between` to the next one
     for (int r = 0; r <= 1; ++r) {
         float rr = ringIndex + float(r);
         float seed = hash21(vec2(mod(between, count), rr) + 0.5);
-        if (seed > (g.fromOrigin ? 0.25 + 0.45 * detail : 0.1 + 0.25 * detail)) continue;
+        if (!g.fromOrigin || seed > 0.25 + 0.45 * detail) continue;
         float at = (rr + 0.35 * (hash11(seed * 9.0) - 0.5)) * ringSpacing;
         if (at < ringSpacing * 0.6 || at > slowest - 0.03 * reach) continue;
         float offset = d - at - fractureJag(g.angle * loopHere * 1.2, seed) * 0.6;
@@ -117,7 +119,7 @@ vec4 fractureEffect(vec2 uv) {
     float ring = floor(d / (reach * 0.18) + hash11(nearestLane) * 0.7);
     float shardLight = hash21(vec2(nearestLane, ring));
     float broken = smoothstep(shardFront, shardFront - 0.05 * reach, d);
-    vec3 shard = tint * (0.008 + 0.014 * shardLight) * broken;
+    vec3 shard = tint * (0.008 + 0.014 * shardLight * broken);
 
     vec3 colour = shard + crackColour * crack * bright + tint * halo * 0.12 * (0.7 + 0.8 * bass) * bright;
     colour = colour / (1.0 + 0.3 * colour);
