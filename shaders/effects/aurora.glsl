@@ -1,5 +1,15 @@
-// aurora: curtains of light hanging in a night sky, swaying, brightest along their hem, fading
-// upward through fine vertical rays into a second colour.
+// aurora: curtains of light hanging in a night sky, swaying and folding, brightest along their
+// hem and fading upward through fine rays into a second colour. Each curtain is a sheet hung from
+// a wavy line; where the line folds back on itself the sheet is seen edge-on and glows brighter.
+
+// The sheet's hang line at s: where it appears across, and how low its hem hangs there.
+float auroraAcross(float s, float seed, float drift, float fold) {
+    return s + fold * sin(s * 4.2 + seed * 17.0 + drift * 2.3) + 0.45 * fold * sin(s * 9.7 - drift * 3.1 + seed * 5.0);
+}
+float auroraHem(float s, float seed, float drift, float sway, float hemBase) {
+    return hemBase + sway * gradientNoise(vec2(s * 1.1 + drift, seed * 11.0))
+        + 0.04 * gradientNoise(vec2(s * 3.3 - drift * 1.3, seed * 5.0 + 3.0));
+}
 
 vec4 auroraEffect(vec2 uv) {
     // The picture wraps around a sphere or cylinder; it is drawn in its unrolled coordinates.
@@ -15,47 +25,60 @@ vec4 auroraEffect(vec2 uv) {
 
     // The upper colour of a curtain: the tint turned toward violet-red, as oxygen glows higher up.
     vec3 upper = vec3(tint.b * 0.9 + 0.35, tint.r * 0.4 + 0.1, tint.g * 0.6 + 0.45);
+    vec3 hemColour = mix(tint, vec3(1.0), 0.3);
 
-    // Curtains: more with a higher detail; the farther ones hang higher, thinner and dimmer.
-    int curtains = 1 + int(floor(detail * 6.0 + 0.5));
+    // Curtains: more with a higher detail; the farther ones hang higher, smaller and dimmer.
+    int curtains = 1 + int(floor(detail * 5.0 + 0.5));
     vec3 light = vec3(0.0);
-    for (int k = 0; k < 7; ++k) {
+    const int samples = 24;
+    for (int k = 0; k < 6; ++k) {
         if (k >= curtains) break;
         float fk = float(k);
         float depth = curtains > 1 ? fk / float(curtains - 1) : 0.0; // 0 near, 1 far
         float seed = hash11(fk * 7.31 + 1.3);
-        float scale = mix(1.0, 0.55, depth);
-        float drift = t * (0.05 + 0.03 * seed);
-        // The hem: a slowly swaying line with wide sweeps and small folds; the mids widen the
-        // sway, the waveform ripples it.
-        float sway = (0.14 + 0.05 * mid) * scale;
-        float hemBase = mix(0.84, 0.42, depth) + 0.08 * (seed - 0.5);
-        float xs = x / scale;
-        float hem = hemBase
-            + sway * gradientNoise(vec2(xs * 1.15 + drift, seed * 11.0))
-            + 0.045 * scale * gradientNoise(vec2(xs * 3.1 - drift * 1.3, seed * 5.0 + 3.0))
-            + 0.012 * scale * gradientNoise(vec2(xs * 6.0 + drift * 3.0, seed * 3.0))
-            + 0.025 * curve16(u.wave, uv.x) * scale;
-        // Where the sheet folds toward the viewer (a steep hem) it looks brighter.
-        float fold = clamp(abs(dFdx(hem)) / max(abs(dFdx(x)), 1e-6) * 1.2, 0.0, 2.0);
-
-        float above = hem - y; // > 0 above the hem (y runs down)
+        float scale = mix(1.0, 0.6, depth);
+        float drift = t * (0.04 + 0.03 * seed);
+        // The mids widen the sway; bass lets the curtains reach higher.
+        float sway = (0.11 + 0.05 * mid) * scale;
+        float hemBase = mix(0.85, 0.45, depth) + 0.06 * (seed - 0.5);
+        float fold = (0.12 + 0.1 * seed) * scale;
+        float lower = (0.07 + 0.04 * seed) * scale;
         float height = (0.3 + 0.2 * seed + 0.15 * bass) * scale;
-        float lower = (0.06 + 0.04 * seed) * scale;
-        // Fine vertical rays that drift along the curtain; treble makes them flicker.
-        float rays = valueNoise(vec2(xs * 40.0 + drift * 9.0 + above * 6.0, t * 0.25 * (1.0 + 3.0 * high) + fk * 3.0));
-        rays = 0.3 + 1.4 * pow(rays, 2.5);
-        rays *= 0.55 + 0.6 * valueNoise(vec2(xs * 7.0 - drift * 4.0, fk));
-        // Curtains are bright in stretches and fade out between them.
-        float stretch = smoothstep(0.3, 0.62, valueNoise(vec2(xs * 0.8 + drift * 1.5, seed * 13.0)));
-        float body = above > 0.0 ? 0.9 * exp(-above / lower) + 0.4 * exp(-above / height) : exp(above / (0.008 * scale));
-        float hemGlow = exp(-abs(above) / (0.007 * scale)) + 0.3 * exp(-abs(above) / (0.03 * scale));
-        // An attack runs a pulse of light along the hem.
+        float xs = x / scale;
+
+        // Gather the sheet from the stretch of its hang line that can reach this point.
+        float window = 1.5 * fold + 0.03;
+        float spacing = 2.0 * window / float(samples);
+        float sigma = max(spacing * 1.3, 0.012);
+        float sheet = 0.0, hem = 0.0, top = 0.0;
+        for (int i = 0; i < samples; ++i) {
+            float s = xs - window + (float(i) + 0.5) * spacing;
+            float across = (xs - auroraAcross(s, seed, drift, fold)) / sigma;
+            float weight = exp(-across * across);
+            if (weight < 0.01) continue;
+            float above = auroraHem(s, seed, drift, sway, hemBase / scale) * scale - y; // > 0 above the hem (y runs down)
+            // Rays ride on the sheet: each stretch of it has its own brightness, flickering with the treble.
+            float ray = valueNoise(vec2(s * 24.0 + seed * 40.0, t * 0.3 * (1.0 + 3.0 * high)));
+            ray = 0.35 + 1.3 * ray * ray;
+            // Curtains are bright in stretches and fade out between them.
+            float stretch = mix(mix(0.4, 0.1, depth), 1.0, smoothstep(0.3, 0.62, valueNoise(vec2(s * 0.8 + drift * 1.5, seed * 13.0))));
+            float body = above > 0.0 ? 0.9 * exp(-above / lower) + 0.4 * exp(-above / height) : exp(above / (0.008 * scale));
+            float edge = exp(-abs(above) / (0.007 * scale));
+            sheet += weight * stretch * ray * body;
+            hem += weight * stretch * edge;
+            top += weight * stretch * ray * smoothstep(0.0, 1.0, above / (height * 1.6)) * body;
+        }
+        // Normalise the gathered sheet: a flat stretch of it gathers about one unit.
+        float unit = spacing / (sigma * 1.7725);
+        sheet *= unit;
+        hem *= unit;
+        top *= unit;
+        // Finer rays across the sheet, and a pulse of light that an attack runs along the hem.
+        float fine = 0.7 + 0.6 * valueNoise(vec2(xs * 70.0 + drift * 12.0, fk * 3.0 + t * 0.2));
         float pulse = attack * exp(-abs(fract(xs * 0.35 - t * 0.4 + seed) - 0.5) * 6.0);
-        float strength = mix(1.0, 0.45, depth) * mix(mix(0.4, 0.1, depth), 1.0, stretch) * (0.75 + 0.25 * fold) * (0.75 + 0.5 * level);
-        vec3 colour = mix(tint, upper, smoothstep(0.0, 1.0, above / (height * 1.6)));
-        vec3 hemColour = mix(tint, vec3(1.0), 0.3);
-        light += 1.25 * strength * (colour * body * rays * 0.9 + hemColour * hemGlow * (0.6 + 0.9 * pulse));
+        float strength = mix(1.0, 0.45, depth) * (0.75 + 0.5 * level) * 1.15;
+        vec3 colour = mix(tint, upper, clamp(top / max(sheet, 1e-4), 0.0, 1.0));
+        light += strength * (colour * sheet * fine * 0.9 + hemColour * hem * (0.55 + 0.9 * pulse));
     }
 
     // A dark sky, faintly lighter toward the horizon, with a few steady stars.

@@ -52,12 +52,14 @@ vec4 erosionEffect(vec2 uv) {
     // The surface itself: a granular glowing crust.
     float grainTone = mix(0.92 + 0.08 * hash21(cell + 7.0), 0.75 + 0.25 * hash21(cell + 7.0), loosen);
     float crust = 0.36 + 0.2 * fbm(p * 5.0 + 3.0, 3) + 0.05 * (valueNoise(p / cellSize * 1.7) - 0.5);
-    float glitter = high * smoothstep(0.93, 1.0, hash21(cell + floor(t * 8.0)));
+    // Treble glints on a few grains of the crust, each a small twinkling point.
+    float glints = smoothstep(0.9, 1.0, hash21(cell + 11.0)) * smoothstep(0.35, 0.05, length(local));
+    float glitter = high * glints * pow(0.5 + 0.5 * sin(t * 11.0 + hash21(cell) * 40.0), 3.0);
     float smoothFreed = erosionTime(g.distance + erosionDelay(p, reach), reach);
     float nearFront = exp(-max(smoothFreed - cycle, 0.0) / 1.5) * (1.0 - settle);
     vec3 material = tint * crust * grainTone * (1.0 + 0.25 * level)
         + mix(tint, vec3(1.0, 0.92, 0.8), 0.55) * nearFront * (0.9 + 0.8 * bass)
-        + vec3(1.0) * glitter * 0.4;
+        + vec3(1.0) * glitter * 0.7;
 
     // Freed grains drifting over the eaten part: look upwind for grains that came from there.
     vec4 grains = vec4(0.0);
