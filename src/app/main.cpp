@@ -1,6 +1,8 @@
-#include "render/views/RendererContext.h"
 #include "app/views/Palette.h"
 #include "app/views/Workspace.h"
+#include "editor/Editor.h"
+#include "render/views/DesktopOutput.h"
+#include "render/views/RendererContext.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,7 +35,14 @@ int main(int argc, char** argv) {
         return rendererFailed(failure);
     }
 
-    velmo::Workspace window;
+    velmo::DesktopOutput output(*gpu);
+    velmo::Editor editor(&gpu->renderer(), [&gpu] { return gpu->makeCurrent(); });
+    velmo::Workspace window(editor, *gpu);
+    output.attach(editor, &window);
+    editor.attachOutput(&output);
     window.show();
-    return QApplication::exec();
+    editor.loadThumbnails();
+    const int status = QApplication::exec();
+    editor.stopOutput();
+    return status;
 }

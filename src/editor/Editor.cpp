@@ -43,6 +43,11 @@ Editor::Editor(Renderer* engine, std::function<bool()> makeCurrent, std::functio
       feed_(/*color=*/true, /*keepSample=*/false), clock_(std::move(clock)), start_(clock_()),
       map_(MapFile::example()), saved_(map_) {
     if (!map_.faces.empty()) selected_ = map_.faces.front().id;
+    fitStartCanvas();
+    rebuild();
+}
+
+void Editor::fitStartCanvas() {
     refreshDisplays();
     if (const Display* display = screen()) {
         // The canvas starts at the projector's resolution, and the start document still counts
@@ -53,7 +58,6 @@ Editor::Editor(Renderer* engine, std::function<bool()> makeCurrent, std::functio
         setMap(sized);
         saved_.size = map_.size;
     }
-    rebuild();
 }
 
 Editor::~Editor() = default;
@@ -337,10 +341,6 @@ void Editor::previousSizeChanged() {
 }
 
 // MARK: - Displays
-
-void Editor::refreshDisplays() {
-    // No display backend is attached yet: there are no candidates, so there is no target.
-}
 
 Renderer* Editor::gpu() const {
     if (!engine_ || (makeCurrent_ && !makeCurrent_())) return nullptr;

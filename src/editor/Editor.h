@@ -28,6 +28,7 @@
 
 namespace velmo {
 
+class OutputHost;
 class Renderer;
 
 // The test pattern shown instead of the surfaces' looks, in the order pickers list them.
@@ -161,6 +162,8 @@ public:
     const Display* screen() const { return findDisplay(screens_, target_); }
     bool projecting() const { return projecting_; }
     void setProjecting(bool on);
+    // The signature of the display the output was opened on, while projecting.
+    const std::optional<std::string>& outputSignature() const { return outputSignature_; }
     int fps() const { return fps_; }
     void setFps(int fps);
 
@@ -205,6 +208,14 @@ public:
     void startProjectedGrowth();
     // Lists the candidate projector displays.
     void refreshDisplays();
+    // The desktop's screens and the projector window. Attached once at start: lists the displays
+    // and sizes the canvas to the target display as construction does without it.
+    void attachOutput(OutputHost* host);
+    // Opens the projector window on the target display, asking first when its resolution
+    // differs from the map's.
+    void project();
+    // Closes the projector window and blacks the output out.
+    void stopOutput();
 
     // Renders the missing effect gallery images, one per turn of the event loop, so the views
     // stay responsive and show each image as it arrives. Does nothing while a run is under way or
@@ -250,6 +261,7 @@ private:
     void observeMap(const MapFile& previous);
     bool patchParticles(const MapFile& previous);
     void stopUnusedCamera();
+    void fitStartCanvas();
     void renderThumbnail(std::uint64_t run, std::size_t index);
     // The renderer, with its context current, or null.
     Renderer* gpu() const;
@@ -280,6 +292,8 @@ private:
     std::optional<std::filesystem::path> url_;
     MapFile saved_;
     std::vector<Display> screens_;
+    OutputHost* host_ = nullptr;
+    std::optional<std::string> outputSignature_;
     std::optional<std::uint32_t> target_;
     bool projecting_ = false;
     std::optional<Vec2> pointer_;

@@ -170,17 +170,17 @@ GLuint Renderer::obstacles(std::span<const Layer> layers, std::size_t index) {
 std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers, const std::map<Uuid, GLuint>& textures) {
     std::map<Uuid, GLuint> result;
     std::vector<const Layer*> sources;
-    std::optional<GLuint> shared;
+    GLuint shared = 0; // the reflection the mercury layers since the last source share; 0 while none
     for (const Layer& layer : layers) {
         if (layer.particles && layer.particles->collisions && layer.u.params.y > 0) {
             sources.push_back(&layer);
-            shared.reset();
+            shared = 0;
             continue;
         }
         const bool reflecting = layer.effect == Effect::mercury && showsEffect(layer) &&
                                 int(layer.u.mode.y) == int(Pass::content) && layer.u.params.y > 0;
         if (!reflecting || sources.empty()) continue;
-        if (!shared) {
+        if (shared == 0) {
             auto target = reflectionTargets.find(sources.back()->id);
             if (target == reflectionTargets.end()) {
                 if (auto made = RenderTarget::make(reflectionWidth, reflectionHeight, true, "Velmo · mercury reflection"))
@@ -200,7 +200,7 @@ std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers, cons
             glGenerateTextureMipmap(target->second.texture());
             shared = target->second.texture();
         }
-        result[layer.id] = *shared;
+        result[layer.id] = shared;
     }
     return result;
 }

@@ -1,0 +1,41 @@
+#include "render/views/ProjectorWindow.h"
+
+#include "render/views/SurfaceView.h"
+
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+namespace velmo {
+
+ProjectorWindow::ProjectorWindow(Editor& editor, RendererContext& gpu, QScreen* screen)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      surface_(new SurfaceView(editor, gpu, true, this)) {
+    setObjectName(QStringLiteral("projector"));
+    setWindowTitle(QStringLiteral("Velmo Output"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setCursor(Qt::BlankCursor);
+    surface_->setCursor(Qt::BlankCursor);
+    if (screen) setGeometry(screen->geometry());
+}
+
+void ProjectorWindow::showOn(QScreen* screen) {
+    if (!screen) return;
+    winId(); // the native window, so that it can be placed on the screen before it shows
+    windowHandle()->setScreen(screen);
+    setGeometry(screen->geometry());
+    showFullScreen();
+    raise();
+}
+
+void ProjectorWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    surface_->setGeometry(rect());
+}
+
+} // namespace velmo

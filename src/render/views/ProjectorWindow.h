@@ -1,0 +1,31 @@
+#pragma once
+// The projector output: a frameless, opaque window above all others, full screen on the chosen
+// display, with the mouse cursor hidden.
+
+#include <QWidget>
+
+class QScreen;
+
+namespace velmo {
+
+class Editor;
+class RendererContext;
+class SurfaceView;
+
+class ProjectorWindow : public QWidget {
+    Q_OBJECT
+public:
+    ProjectorWindow(Editor& editor, RendererContext& gpu, QScreen* screen);
+
+    SurfaceView& surface() { return *surface_; }
+    // Covers the screen and comes to the front.
+    void showOn(QScreen* screen);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    SurfaceView* surface_;
+};
+
+} // namespace velmo

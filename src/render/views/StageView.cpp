@@ -1,0 +1,186 @@
+#include "render/views/StageView.h"
+
+#include "editor/Editor.h"
+#include "render/Renderer.h"
+#include "render/views/RendererContext.h"
+
+#include <QOpenGLContext>
+
+#include <chrono>
+#include <cmath>
+
+namespace velmo {
+
+namespace {
+
+// Shows a texture whose row 0 is the top of the picture over the whole view.
+constexpr const char* presentVertex = R"(#version 450 core
+out vec2 uv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    uv = vec2(p.x, 1.0 - p.y);
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+})";
+constexpr const char* presentFragment = R"(#version 450 core
+in vec2 uv;
+layout(binding = 0) uniform sampler2D picture;
+layout(location = 0) out vec4 color;
+void main() { color = vec4(texture(picture, uv).rgb, 1.0); })";
+
+GLuint compileProgram() {
+    auto stage = [](GLenum kind, const char* source) {
+        GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    GLuint vs = stage(GL_VERTEX_SHADER, presentVertex), fs = stage(GL_FRAGMENT_SHADER, presentFragment);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+} // namespace
+
+StageView::StageView(Editor& editor, RendererContext& gpu, bool output, QWidget* parent)
+    : QOpenGLWidget(parent), editor_(editor), gpu_(gpu), output_(output) {
+    counter_.last = Editor::hostTime();
+    // Frames the preview does not redraw keep the previous picture.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    connect(this, &QOpenGLWidget::frameSwapped, this, qOverload<>(&QWidget::update));
+}
+
+StageView::~StageView() {
+    if (own_ && gpu_.makeCurrent()) own_.reset();
+    if (context()) {
+        makeCurrent();
+        if (ready_) glDeleteSync(ready_);
+        glDeleteProgram(program_);
+        glDeleteVertexArrays(1, &vao_);
+        doneCurrent();
+    }
+}
+
+void StageView::initializeGL() {
+    program_ = compileProgram();
+    glCreateVertexArrays(1, &vao_);
+}
+
+void StageView::paintGL() {
+    // The preview draws every second frame of the display; the skipped one keeps its picture.
+    if (!output_) {
+        const bool skip = skipNext_;
+        skipNext_ = !skipNext_;
+        if (skip) return;
+    }
+    const GLuint texture = renderFrame();
+    makeCurrent(); // back to the view's context and framebuffer
+    present(texture);
+}
+
+GLuint StageView::renderFrame() {
+    Renderer& renderer = gpu_.renderer();
+    const double now = Editor::hostTime();
+    const Size canvas = editor_.map().size;
+    const qreal ratio = devicePixelRatioF();
+
+    StageState state;
+    state.output = output_;
+    state.projecting = editor_.projecting();
+    state.blackout = editor_.blackout();
+    state.scanLayers = editor_.scanLayers().has_value();
+    state.canvas = {int(std::lround(canvas.width)), int(std::lround(canvas.height))};
+    state.backing = {int(std::lround(width() * ratio)), int(std::lround(height() * ratio))};
+    state.now = now;
+    state.lastOutput = renderer.lastOutput;
+    if (renderer.sharedFrame) state.sharedFrame = PixelSize{renderer.sharedFrame->width(), renderer.sharedFrame->height()};
+    const StagePlan plan = planStage(state);
+    if (plan.draw == StagePlan::Draw::skip) return 0;
+    if (!gpu_.makeCurrent()) return 0;
+
+    MusicFrame sound{};
+    if (plan.leads) sound = sampleInputs(now);
+
+    static const std::vector<Layer> none;
+    const std::vector<Layer>& layers =
+        !plan.drawLayers ? none : (editor_.scanLayers() ? *editor_.scanLayers() : editor_.layers());
+    const float time = float(now - editor_.start());
+
+    if (plan.releaseShared) renderer.sharedFrame.reset();
+    GLuint shown = 0;
+    switch (plan.draw) {
+    case StagePlan::Draw::skip:
+        break;
+    case StagePlan::Draw::shared:
+        if (plan.makeShared)
+            renderer.sharedFrame = RenderTarget::make(plan.size.width, plan.size.height, false, "Velmo · shared frame");
+        if (renderer.sharedFrame && renderer.render({&*renderer.sharedFrame}, layers, time, sound, true, false)) {
+            renderer.lastOutput = now;
+            shown = renderer.sharedFrame->texture();
+        }
+        break;
+    case StagePlan::Draw::copyShared:
+        shown = renderer.sharedFrame->texture();
+        break;
+    case StagePlan::Draw::own:
+        if (!own_ || own_->width() != plan.size.width || own_->height() != plan.size.height)
+            own_ = RenderTarget::make(plan.size.width, plan.size.height, false, "Velmo · stage");
+        if (own_ && renderer.render({&*own_}, layers, time, sound, true, false)) shown = own_->texture();
+        break;
+    }
+    if (shown) {
+        ready_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
+
+    if (output_) {
+        if (auto rate = counter_.tick(now)) editor_.setFps(*rate);
+    }
+    return shown;
+}
+
+MusicFrame StageView::sampleInputs(double now) {
+    Renderer& renderer = gpu_.renderer();
+    // A camera picture older than this is not shown: camera surfaces then go dark.
+    constexpr double cameraLifetime = 0.6;
+    const auto& frame = editor_.feed().frame();
+    renderer.useCamera(frame && now - frame->time < cameraLifetime ? frame : std::nullopt);
+    renderer.sampleMedia(editor_.media().sources(), now);
+    const auto uptime = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    const MusicFrame heard = editor_.audio().currentMusic(std::uint64_t(uptime.count()));
+    return renderer.musicFrame(heard, float(editor_.map().sensitivity), now);
+}
+
+void StageView::present(GLuint texture) {
+    if (ready_) {
+        glWaitSync(ready_, 0, GL_TIMEOUT_IGNORED);
+        glDeleteSync(ready_);
+        ready_ = nullptr;
+    }
+    const qreal ratio = devicePixelRatioF();
+    glViewport(0, 0, GLsizei(std::lround(width() * ratio)), GLsizei(std::lround(height() * ratio)));
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!texture || !program_) return;
+    glUseProgram(program_);
+    glBindVertexArray(vao_);
+    glBindTextureUnit(0, texture);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTextureUnit(0, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+} // namespace velmo

@@ -1,0 +1,171 @@
+// The projector output over a fake desktop: which displays are candidates, when connecting asks
+// about the resolution, and when a change of the displays stops the output.
+
+#include "editor/Editor.h"
+#include "editor/OutputHost.h"
+
+#include <gtest/gtest.h>
+
+namespace velmo {
+namespace {
+
+Display display(std::uint32_t id, double x, double w, double h, bool mirrored = false) {
+    Display d;
+    d.id = id;
+    d.name = "Display " + std::to_string(id);
+    d.frame = {x, 0, w, h};
+    d.mode = 60000;
+    d.mirrored = mirrored;
+    return d;
+}
+
+struct FakeDesktop : OutputHost {
+    std::vector<Display> screens;
+    std::optional<std::uint32_t> editorScreen = 1;
+    std::uint32_t primary = 1;
+    bool fit = true;
+    int questions = 0;
+    std::optional<DisplayRect> window;
+    std::vector<std::uint32_t> opened;
+
+    std::vector<Display> displays() override { return screens; }
+    std::optional<std::uint32_t> editorDisplay() override { return editorScreen; }
+    std::uint32_t mainDisplay() override { return primary; }
+    bool askFit(const Display&) override {
+        ++questions;
+        return fit;
+    }
+    void openOutput(const Display& d) override {
+        opened.push_back(d.id);
+        window = d.frame;
+    }
+    void closeOutput() override { window.reset(); }
+    std::optional<DisplayRect> outputFrame() override { return window; }
+};
+
+struct Output : ::testing::Test {
+    FakeDesktop desktop;
+    Editor editor{nullptr};
+
+    void attach(std::vector<Display> screens) {
+        desktop.screens = std::move(screens);
+        editor.attachOutput(&desktop);
+    }
+};
+
+TEST_F(Output, CandidatesLeaveOutTheEditorsScreenAndMirrorsAndTheFirstBecomesTheTarget) {
+    attach({display(1, 0, 1440, 900), display(2, 1440, 800, 600, true), display(3, 2240, 1920, 1080)});
+    ASSERT_EQ(editor.screens().size(), 1u);
+    EXPECT_EQ(editor.screens()[0].id, 3u);
+    EXPECT_EQ(editor.target(), 3u);
+    // The start canvas takes the projector's resolution and still counts as unchanged.
+    EXPECT_EQ(editor.map().size, (Size{1920, 1080}));
+    EXPECT_EQ(editor.saved(), editor.map());
+}
+
+TEST_F(Output, WithoutAnEditorWindowTheMainDisplayIsLeftOut) {
+    desktop.editorScreen.reset();
+    desktop.primary = 3;
+    attach({display(1, 0, 1440, 900), display(3, 1440, 1280, 720)});
+    ASSERT_EQ(editor.screens().size(), 1u);
+    EXPECT_EQ(editor.screens()[0].id, 1u);
+}
+
+TEST_F(Output, OnlyTheEditorsOwnDisplayMeansNothingToProjectOn) {
+    attach({display(1, 0, 1440, 900)});
+    EXPECT_TRUE(editor.screens().empty());
+    EXPECT_FALSE(editor.target());
+    editor.project();
+    EXPECT_FALSE(editor.projecting());
+    EXPECT_TRUE(desktop.opened.empty());
+}
+
+TEST_F(Output, ProjectingOnADisplayOfTheMapsSizeOpensWithoutAQuestion) {
+    attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
+    editor.project();
+    EXPECT_EQ(desktop.questions, 0);
+    EXPECT_EQ(desktop.opened, (std::vector<std::uint32_t>{2}));
+    EXPECT_TRUE(editor.projecting());
+    EXPECT_FALSE(editor.blackout());
+    EXPECT_EQ(editor.outputSignature(), display(2, 1440, 1920, 1080).signature());
+    editor.project(); // already projecting
+    EXPECT_EQ(desktop.opened.size(), 1u);
+}
+
+TEST_F(Output, ADifferentResolutionAsksAndCancelLeavesEverythingAsItWas) {
+    attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
+    editor.setTarget(2);
+    MapFile small = editor.map();
+    small.size = {1280, 720};
+    editor.setMap(small);
+    desktop.fit = false;
+    editor.project();
+    EXPECT_EQ(desktop.questions, 1);
+    EXPECT_FALSE(editor.projecting());
+    EXPECT_TRUE(editor.blackout());
+    EXPECT_EQ(editor.map().size, (Size{1280, 720}));
+
+    desktop.fit = true;
+    int historyDrops = 0;
+    QObject::connect(&editor, &Editor::historyChanged, [&] { ++historyDrops; });
+    editor.project();
+    EXPECT_EQ(desktop.questions, 2);
+    EXPECT_TRUE(editor.projecting());
+    EXPECT_EQ(editor.map().size, (Size{1920, 1080}));
+    EXPECT_EQ(historyDrops, 1); // the undo steps were for the old size
+}
+
+TEST_F(Output, StopOutputClosesTheWindowAndBlacksOut) {
+    attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
+    editor.project();
+    editor.setFps(60);
+    editor.stopOutput();
+    EXPECT_FALSE(editor.projecting());
+    EXPECT_TRUE(editor.blackout());
+    EXPECT_FALSE(desktop.window);
+    EXPECT_FALSE(editor.outputSignature());
+    EXPECT_EQ(editor.fps(), 0);
+}
+
+TEST_F(Output, AChangedDisplayStopsTheOutputWithAMessage) {
+    struct Case {
+        const char* what;
+        void (*change)(FakeDesktop&);
+        bool stops;
+    } cases[] = {
+        {"nothing changed", [](FakeDesktop&) {}, false},
+        {"another display came", [](FakeDesktop& d) { d.screens.push_back(display(3, 3360, 800, 600)); }, false},
+        {"display unplugged", [](FakeDesktop& d) { d.screens.pop_back(); }, true},
+        {"resolution changed", [](FakeDesktop& d) { d.screens.back().frame.width = 1280; }, true},
+        {"display mode changed", [](FakeDesktop& d) { d.screens.back().mode = 50000; }, true},
+        {"window moved off the display", [](FakeDesktop& d) { d.window->x = 0; }, true},
+        {"window closed behind our back", [](FakeDesktop& d) { d.window.reset(); }, true},
+    };
+    for (const auto& c : cases) {
+        FakeDesktop desktop;
+        desktop.screens = {display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)};
+        Editor editor(nullptr);
+        editor.attachOutput(&desktop);
+        editor.project();
+        ASSERT_TRUE(editor.projecting()) << c.what;
+        c.change(desktop);
+        editor.refreshDisplays();
+        EXPECT_EQ(editor.projecting(), !c.stops) << c.what;
+        EXPECT_EQ(editor.message(), c.stops ? "Display changed. Check the output before reconnecting." : "") << c.what;
+        EXPECT_TRUE(!c.stops || editor.blackout()) << c.what;
+    }
+}
+
+TEST_F(Output, AVanishedTargetFallsBackToTheFirstCandidate) {
+    attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080), display(3, 3360, 1280, 720)});
+    editor.setTarget(3);
+    desktop.screens.pop_back();
+    editor.refreshDisplays();
+    EXPECT_EQ(editor.target(), 2u);
+    desktop.screens.pop_back();
+    editor.refreshDisplays();
+    EXPECT_FALSE(editor.target());
+}
+
+} // namespace
+} // namespace velmo
