@@ -8,6 +8,7 @@ struct Growth {
     float reach;     // how far growth has to travel to cover the surface
     float around;    // 0..1 once around the origin cut-out, or along the outline from its nearest point
     float angle;     // 0..1 once around the centre of the origin, or of the surface
+    float circle;    // length of the circle about that centre through this point, for spacing by angle
     float loopBase;  // length of the loop around the start at distance 0 ...
     float loopSlope; // ... and its change per unit of distance
     float loop;      // the loop's length through this point
@@ -48,6 +49,7 @@ Growth growthField(vec2 uv) {
         vec2 centre = u.starts.xy * vec2(aspect, 1.0);
         g.around = atan(p.y - centre.y, p.x - centre.x) / TAU + 0.5;
         g.angle = g.around;
+        g.circle = TAU * length(p - centre);
         g.loopBase = perimeter;
         g.loopSlope = TAU;
     } else {
@@ -82,6 +84,7 @@ Growth growthField(vec2 uv) {
         vec2 centre = sum / float(points);
         g.around = along / max(perimeter, 1e-6);
         g.angle = atan(p.y - centre.y, p.x - centre.x) / TAU + 0.5;
+        g.circle = TAU * length(p - centre);
         g.loopBase = perimeter;
         g.loopSlope = -0.9 * perimeter / g.reach;
     }

@@ -26,7 +26,7 @@ vec4 fractureEffect(vec2 uv) {
     float d = g.distance;
     float reach = g.reach;
     float pixel = max(fwidth(uv.y), 1e-4);
-    float loopHere = max(g.loop, g.fromOrigin ? 1e-3 : 0.3 * g.loopBase);
+    float loopHere = max(g.circle, 1e-3);
     // Cracks from all edges stop short of meeting in the middle.
     float limit = g.fromOrigin ? 1.08 : 0.8;
 

@@ -16,7 +16,8 @@ vec4 mandalaEffect(vec2 uv) {
 
     // Breathing: a slow swell of the whole figure, deepened by the bass.
     float breath = 1.0 + 0.05 * sin(t * 0.7) + 0.08 * bass;
-    vec2 p = q / breath;
+    // The figure fits the surface's shorter side.
+    vec2 p = q / (breath * min(aspect, 1.0));
     float radius = length(p);
 
     // Facets: the number of mirrored sectors.
