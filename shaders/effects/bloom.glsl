@@ -43,7 +43,7 @@ vec4 bloomEffect(vec2 uv) {
         for (int side = -1; side <= 1; ++side) {
             float y = fract(slot) - 0.5 - float(side); // across the petal, in petal widths
             // Petal outline: narrow at the base, widest past the middle, pointed at the tip.
-            float halfWidth = 0.62 * pow(sin(PI * pow(x, 0.75)), 0.8) * mix(0.55, 1.0, open);
+            float halfWidth = 0.62 * pow(max(sin(PI * pow(x, 0.75)), 0.0), 0.8) * mix(0.55, 1.0, open);
             float across = abs(y) / max(halfWidth, 1e-3);
             float edgeWidth = pixel * count / max(g.loop, 1e-3) * 1.5 + 0.02;
             float inside = 1.0 - smoothstep(1.0 - edgeWidth, 1.0, across);

@@ -31,18 +31,20 @@ vec4 mandalaEffect(vec2 uv) {
     // Fold the wedge a few times: each fold adds a ring of mirrored facets.
     float lines = 1e3;
     float cellId = 0.0;
-    vec2 f = k * 3.2;
+    float zoom = 3.2;
+    vec2 f = k * zoom;
     float fold = 0.9 + 0.04 * sin(t * 0.31);
     for (int i = 0; i < 4; ++i) {
         f = abs(f) - vec2(fold, 0.35 + 0.1 * sin(t * 0.23 + float(i)));
         f *= rotation(0.55 + 0.12 * float(i) + 0.05 * sin(t * 0.17));
         cellId = cellId * 2.0 + (f.x > 0.0 ? 1.0 : 0.0) + (f.y > 0.0 ? 0.5 : 0.0);
-        lines = min(lines, min(abs(f.x), abs(f.y)) / pow(1.0, float(i)));
+        // Folded distances grow with every zoom; back in surface units every line has one width.
+        lines = min(lines, min(abs(f.x), abs(f.y)) / zoom);
         f *= 1.25;
+        zoom *= 1.25;
     }
-    // Distances in the folded space grow with each scale; bring them back to surface units.
-    float edge = lines / (3.2 * pow(1.25, 4.0));
-    float lineWidth = 0.0015 + pixel * 0.6;
+    float edge = lines;
+    float lineWidth = 0.0022 + pixel * 0.6;
     float stroke = smoothstep(lineWidth + pixel, lineWidth - pixel * 0.5, edge);
     float glow = exp(-edge / (0.005 + 0.006 * level));
 
