@@ -35,7 +35,9 @@ vec4 silkEffect(vec2 uv) {
         float twist = x * twistRate + t * (0.35 + 0.2 * seed) * (fb == 1.0 ? -1.0 : 1.0);
         // The bundle's translucent body, a faint sheen between its strands.
         float across = (y - centre) / radius;
-        light += tint * 0.05 * (1.0 + bass) * exp(-across * across * 1.5) * (0.5 + 0.5 * pinch);
+        // Like satin, it catches a broad highlight that slides slowly along the bundle.
+        float satin = pow(0.5 + 0.5 * sin(x * 1.7 - t * 0.35 + fb * 2.1), 4.0);
+        light += mix(tint, vec3(1.0), 0.2) * (0.04 + 0.1 * satin) * (1.0 + bass) * exp(-across * across * 1.5) * (0.5 + 0.5 * pinch);
         if (abs(y - centre) > radius + 0.05) continue;
         for (int i = 0; i < 14; ++i) {
             if (i >= threads) break;
