@@ -1,6 +1,7 @@
 #include "app/views/Palette.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -17,6 +18,9 @@ QColor white(double level, double alpha = 1.0) { return QColor::fromRgbF(float(l
 
 void applyTheme(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Outside a desktop that names its own icon theme, the dark Breeze icons match the palette.
+    const QString icons = QIcon::themeName();
+    if (icons.isEmpty() || icons == QStringLiteral("hicolor")) QIcon::setThemeName(QStringLiteral("breeze-dark"));
 
     const QColor panel = toQColor(Color::panel);
     const QColor stage = toQColor(Color::stage);
