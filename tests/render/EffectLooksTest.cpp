@@ -177,7 +177,8 @@ double changeIn(const std::vector<unsigned char>& a, const std::vector<unsigned 
 // erosion darkens where it has been.
 class GrowthFront : public EffectLook {
 protected:
-    // A surface with one origin cut-out, an octagon left of the middle, as a layer flags it.
+    // A surface with an origin cut-out, an octagon left of the middle, flagged as a layer flags
+    // it, and a plain square cut-out on the right that growth must not start from.
     Surface withOrigin() const {
         Surface s = surface();
         const float cx = 0.25f, cy = 0.5f, r = 0.06f;
@@ -186,7 +187,8 @@ protected:
             const float angle = float(k) * 0.7853982f;
             s.cuts.push_back({cx + r / s.aspect * std::cos(angle), cy + r * std::sin(angle)});
         }
-        s.cutEntries = 9;
+        s.cuts.insert(s.cuts.end(), {{4, 0}, {0.77f, 0.46f}, {0.83f, 0.46f}, {0.83f, 0.54f}, {0.77f, 0.54f}});
+        s.cutEntries = 14;
         float reach = 0;
         for (float x : {0.0f, 1.0f})
             for (float y : {0.0f, 1.0f}) reach = std::max(reach, std::hypot(s.aspect * (x - cx), y - cy));
