@@ -29,8 +29,9 @@ DesktopOutput::~DesktopOutput() = default;
 void DesktopOutput::attach(Editor& editor, QWidget* editorWindow) {
     editor_ = &editor;
     editorWindow_ = editorWindow;
-    if (editorWindow && editorWindow->windowHandle())
-        connect(editorWindow->windowHandle(), &QWindow::screenChanged, this, &DesktopOutput::screensChanged);
+    if (!editorWindow) return;
+    editorWindow->winId(); // its native window, whose screen we follow, exists from here on
+    connect(editorWindow->windowHandle(), &QWindow::screenChanged, this, &DesktopOutput::screensChanged);
 }
 
 void DesktopOutput::watch(QScreen* screen) {
