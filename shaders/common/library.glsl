@@ -152,6 +152,35 @@ float mappedAspect() {
     return surfaceAspect();
 }
 
+// What a look reads of its surface at one point: where the point lies on the picture wrapped
+// around the surface's shape (mappedUV) and how much it faces the viewer, that picture's width over
+// height, and the controls and sound of the draw. Looks that draw on the shape's picture work in
+// `uv` and `aspect`; the growing looks follow the surface's own outline and only take the shade.
+struct Look {
+    vec2 uv;
+    float shade;
+    float aspect;
+    float time;
+    float detail;
+    vec3 tint;
+    float level, bass, mid, high, attack;
+};
+
+Look lookAt(vec2 uv) {
+    Look look;
+    look.uv = mappedUV(uv, look.shade);
+    look.aspect = mappedAspect();
+    look.time = effectTime();
+    look.detail = effectDetail();
+    look.tint = effectTint();
+    look.level = soundLevel();
+    look.bass = soundBass();
+    look.mid = soundMid();
+    look.high = soundHigh();
+    look.attack = soundAttack();
+    return look;
+}
+
 // Growth of the looks that spread from an origin. With an origin cut-out (starts.w = 1) growth
 // starts at that cut-out's outline; without one it starts at the surface's edges: its silhouette,
 // or the unit square. Returns the distance of uv from where growth starts, in surface heights
@@ -249,4 +278,31 @@ vec2 webAnchor(GrowthWeb web, vec2 q) {
     vec4 edges = vec4(q.x, web.aspect - q.x, q.y, 1.0 - q.y);
     float m = min(min(edges.x, edges.y), min(edges.z, edges.w));
     return m == edges.x ? vec2(q.x - d, q.y) : m == edges.y ? vec2(q.x + d, q.y) : m == edges.z ? vec2(q.x, q.y - d) : vec2(q.x, q.y + d);
+}
+
+// One node of the web and its join back to its parent, each with its distance from where growth
+// starts. A root joins the start itself, at distance 0.
+struct WebJoin {
+    vec2 node;
+    float dNode;
+    vec2 parentCell;
+    bool root;
+    vec2 parent;
+    float dParent;
+};
+
+WebJoin webJoin(GrowthWeb web, vec2 cell) {
+    WebJoin join;
+    join.node = webNode(web, cell);
+    join.dNode = webDistance(web, join.node);
+    join.parentCell = webParent(web, cell);
+    join.root = join.parentCell == cell;
+    join.parent = join.root ? webAnchor(web, join.node) : webNode(web, join.parentCell);
+    join.dParent = join.root ? 0.0 : webDistance(web, join.parent);
+    return join;
+}
+
+// How much of a join has grown, from its parent's end, once the growth front is at `front`.
+float webGrown(WebJoin join, float front) {
+    return clamp((front - join.dParent) / max(join.dNode - join.dParent, 0.01), 0.0, 1.0);
 }

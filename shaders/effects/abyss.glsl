@@ -44,23 +44,18 @@ vec3 abyssJelly(vec2 p, float i, float t, float aspect, float depth, float bass,
 }
 
 vec4 abyssEffect(vec2 uv) {
-    // The picture wraps around a sphere or cylinder; it is drawn in its unrolled coordinates.
-    float shade;
-    uv = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = u.params.x;
-    float detail = u.mode.w;
-    float level = u.params.z, bass = u.params.w, high = u.bands.y, attack = u.bands.z;
-    vec3 tint = u.tintAspect.rgb;
-    vec2 p = vec2(uv.x * aspect, uv.y);
+    Look look = lookAt(uv);
+    uv = look.uv;
+    float t = look.time;
+    vec2 p = vec2(uv.x * look.aspect, uv.y);
     float pixel = max(fwidth(uv.y), 1e-4);
 
     // Darkness: the faintest light from far above, and a slow murk.
     float murk = 0.5 + 0.5 * fbm(p * 1.6 + vec2(t * 0.01, -t * 0.006), 3);
-    vec3 colour = tint * (0.012 + 0.035 * (1.0 - uv.y) * (1.0 - uv.y)) * (0.4 + 1.2 * murk * murk);
+    vec3 colour = look.tint * (0.012 + 0.035 * (1.0 - uv.y) * (1.0 - uv.y)) * (0.4 + 1.2 * murk * murk);
 
     // Depth: more layers of life receding into the dark.
-    int layers = 2 + int(floor(detail * 4.0 + 0.5));
+    int layers = 2 + int(floor(look.detail * 4.0 + 0.5));
     for (int l = 0; l < 6; ++l) {
         if (l >= layers) break;
         float depth = float(l) / 5.0;
@@ -74,7 +69,7 @@ vec4 abyssEffect(vec2 uv) {
         at.x += 0.004 * sin(t * 0.4 + hash21(cell) * 20.0);
         float present = step(0.55, hash21(cell + 5.0 + float(l)));
         float speck = present * exp(-dot(sp - at, sp - at) / pow(max(0.0018 * (1.0 - 0.5 * depth), pixel * 0.7), 2.0));
-        float twinkle = 1.0 + high * 0.8 * sin(t * 7.0 + hash21(cell) * 40.0);
+        float twinkle = 1.0 + look.high * 0.8 * sin(t * 7.0 + hash21(cell) * 40.0);
         colour += vec3(0.55, 0.7, 0.8) * speck * 0.22 * fade * twinkle;
 
         // Plankton: points of tint that flash now and then, and all at once on an attack.
@@ -83,17 +78,17 @@ vec4 abyssEffect(vec2 uv) {
         pat += 0.01 * vec2(sin(t * 0.2 + pc.x), cos(t * 0.17 + pc.y));
         float rate = 0.15 + 0.25 * hash21(pc + 9.0);
         float flash = pow(0.5 + 0.5 * sin(t * rate * TAU + hash21(pc) * 50.0), 24.0);
-        float struck = attack * step(0.5, hash21(pc + 13.0)) + 0.6 * curve16(u.echo, hash21(pc + 21.0));
+        float struck = look.attack * step(0.5, hash21(pc + 13.0)) + 0.6 * curve16(u.echo, hash21(pc + 21.0));
         float glow = exp(-length(p - pat) / max(0.004 * (1.0 - 0.4 * depth), pixel));
-        vec3 hue = mix(tint, vec3(tint.b * 0.6 + 0.2, tint.r + 0.3, tint.g), 0.35 * step(0.7, hash21(pc + 4.0)));
+        vec3 hue = mix(look.tint, vec3(look.tint.b * 0.6 + 0.2, look.tint.r + 0.3, look.tint.g), 0.35 * step(0.7, hash21(pc + 4.0)));
         colour += hue * glow * (flash * 0.7 + struck * 0.9) * fade * step(0.35, hash21(pc + 1.0));
     }
 
     // A chain of glowing beads drifting across: waves of light run along it, and the recent
     // attacks travel down its length.
     {
-        float span = 0.85 * aspect;
-        float x0 = aspect * (0.5 + 0.35 * sin(t * 0.021)) - 0.5 * span;
+        float span = 0.85 * look.aspect;
+        float x0 = look.aspect * (0.5 + 0.35 * sin(t * 0.021)) - 0.5 * span;
         float y0 = 0.3 + 0.12 * sin(t * 0.033 + 1.0);
         float s = (p.x - x0) / span;
         if (s > -0.02 && s < 1.02) {
@@ -104,18 +99,18 @@ vec4 abyssEffect(vec2 uv) {
             float ends = smoothstep(0.0, 0.06, k) * smoothstep(1.0, 0.9, k);
             float beads = 0.4 + 0.6 * pow(0.5 + 0.5 * cos(k * span / 0.014 * TAU), 3.0);
             float wave = 0.25 + pow(0.5 + 0.5 * sin(k * 14.0 - t * 1.6), 6.0) + 1.5 * curve16(u.echo, k);
-            vec3 hue = mix(tint, vec3(tint.b * 0.7 + 0.3, tint.r * 0.5 + 0.2, tint.g), 0.45);
+            vec3 hue = mix(look.tint, vec3(look.tint.b * 0.7 + 0.3, look.tint.r * 0.5 + 0.2, look.tint.g), 0.45);
             colour += hue * ends * wave * (beads * exp(-d / 0.004) * 1.3 + exp(-d / 0.025) * 0.12);
         }
     }
 
     // Jellyfish, near ones in front.
-    int jellies = 2 + int(floor(detail * 2.0 + 0.5));
+    int jellies = 2 + int(floor(look.detail * 2.0 + 0.5));
     for (int j = 0; j < 4; ++j) {
         if (j >= jellies) break;
         float depth = float(j) / 4.0;
-        colour += abyssJelly(p, float(j), t, aspect, depth, bass, tint) * (0.9 + 0.6 * level);
+        colour += abyssJelly(p, float(j), t, look.aspect, depth, look.bass, look.tint) * (0.9 + 0.6 * look.level);
     }
     colour = colour / (1.0 + 0.35 * colour);
-    return finishLook(colour * shade, gl_FragCoord.xy);
+    return finishLook(colour * look.shade, gl_FragCoord.xy);
 }

@@ -12,23 +12,17 @@ float auroraHem(float s, float seed, float drift, float sway, float hemBase) {
 }
 
 vec4 auroraEffect(vec2 uv) {
-    // The picture wraps around a sphere or cylinder; it is drawn in its unrolled coordinates.
-    float shade;
-    uv = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = u.params.x;
-    float detail = u.mode.w;
-    float level = u.params.z, bass = u.params.w, mid = u.bands.x, high = u.bands.y, attack = u.bands.z;
-    vec3 tint = u.tintAspect.rgb;
-    float x = uv.x * aspect;
-    float y = uv.y;
+    Look look = lookAt(uv);
+    float t = look.time;
+    float x = look.uv.x * look.aspect;
+    float y = look.uv.y;
 
     // The upper colour of a curtain: the tint turned toward violet-red, as oxygen glows higher up.
-    vec3 upper = vec3(tint.b * 0.9 + 0.35, tint.r * 0.4 + 0.1, tint.g * 0.6 + 0.45);
-    vec3 hemColour = mix(tint, vec3(1.0), 0.3);
+    vec3 upper = vec3(look.tint.b * 0.9 + 0.35, look.tint.r * 0.4 + 0.1, look.tint.g * 0.6 + 0.45);
+    vec3 hemColour = mix(look.tint, vec3(1.0), 0.3);
 
     // Curtains: more with a higher detail; the farther ones hang higher, smaller and dimmer.
-    int curtains = 1 + int(floor(detail * 5.0 + 0.5));
+    int curtains = 1 + int(floor(look.detail * 5.0 + 0.5));
     vec3 light = vec3(0.0);
     const int samples = 24;
     for (int k = 0; k < 6; ++k) {
@@ -39,11 +33,11 @@ vec4 auroraEffect(vec2 uv) {
         float scale = mix(1.0, 0.6, depth);
         float drift = t * (0.04 + 0.03 * seed);
         // The mids widen the sway; bass lets the curtains reach higher.
-        float sway = (0.11 + 0.05 * mid) * scale;
+        float sway = (0.11 + 0.05 * look.mid) * scale;
         float hemBase = mix(0.85, 0.45, depth) + 0.06 * (seed - 0.5);
         float fold = (0.12 + 0.1 * seed) * scale;
         float lower = (0.07 + 0.04 * seed) * scale;
-        float height = (0.3 + 0.2 * seed + 0.15 * bass) * scale;
+        float height = (0.3 + 0.2 * seed + 0.15 * look.bass) * scale;
         float xs = x / scale;
 
         // Gather the sheet from the stretch of its hang line that can reach this point.
@@ -58,7 +52,7 @@ vec4 auroraEffect(vec2 uv) {
             if (weight < 0.01) continue;
             float above = auroraHem(s, seed, drift, sway, hemBase / scale) * scale - y; // > 0 above the hem (y runs down)
             // Rays ride on the sheet: each stretch of it has its own brightness, flickering with the treble.
-            float ray = valueNoise(vec2(s * 24.0 + seed * 40.0, t * 0.3 * (1.0 + 3.0 * high)));
+            float ray = valueNoise(vec2(s * 24.0 + seed * 40.0, t * 0.3 * (1.0 + 3.0 * look.high)));
             ray = 0.35 + 1.3 * ray * ray;
             // Curtains are bright in stretches and fade out between them.
             float stretch = mix(mix(0.4, 0.1, depth), 1.0, smoothstep(0.3, 0.62, valueNoise(vec2(s * 0.8 + drift * 1.5, seed * 13.0))));
@@ -75,19 +69,19 @@ vec4 auroraEffect(vec2 uv) {
         top *= unit;
         // Finer rays across the sheet, and a pulse of light that an attack runs along the hem.
         float fine = 0.7 + 0.6 * valueNoise(vec2(xs * 70.0 + drift * 12.0, fk * 3.0 + t * 0.2));
-        float pulse = attack * exp(-abs(fract(xs * 0.35 - t * 0.4 + seed) - 0.5) * 6.0);
-        float strength = mix(1.0, 0.45, depth) * (0.75 + 0.5 * level) * 1.15;
-        vec3 colour = mix(tint, upper, clamp(top / max(sheet, 1e-4), 0.0, 1.0));
+        float pulse = look.attack * exp(-abs(fract(xs * 0.35 - t * 0.4 + seed) - 0.5) * 6.0);
+        float strength = mix(1.0, 0.45, depth) * (0.75 + 0.5 * look.level) * 1.15;
+        vec3 colour = mix(look.tint, upper, clamp(top / max(sheet, 1e-4), 0.0, 1.0));
         light += strength * (colour * sheet * fine * 0.9 + hemColour * hem * (0.55 + 0.9 * pulse));
     }
 
     // A dark sky, faintly lighter toward the horizon, with a few steady stars.
-    vec3 sky = vec3(0.004, 0.01, 0.03) + tint * 0.025 * smoothstep(0.0, 1.0, y);
+    vec3 sky = vec3(0.004, 0.01, 0.03) + look.tint * 0.025 * smoothstep(0.0, 1.0, y);
     vec2 starCell = floor(vec2(x, y) * 60.0);
     vec2 starAt = hash22(starCell);
     float star = step(0.93, hash21(starCell + 3.1)) * smoothstep(0.12, 0.0, length(fract(vec2(x, y) * 60.0) - starAt));
     star *= 0.35 + 0.25 * sin(t * 0.7 + starAt.x * 40.0);
     vec3 colour = sky + vec3(0.8, 0.85, 1.0) * star * 0.4 * (1.0 - smoothstep(0.0, 0.7, y)) + light;
     colour = colour / (1.0 + 0.4 * colour);
-    return finishLook(colour * shade, gl_FragCoord.xy);
+    return finishLook(colour * look.shade, gl_FragCoord.xy);
 }

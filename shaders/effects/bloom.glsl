@@ -4,13 +4,9 @@
 #include "common/growth.glsl"
 
 vec4 bloomEffect(vec2 uv) {
-    float t = u.params.x;
-    float detail = u.mode.w;
-    float level = u.params.z, bass = u.params.w, high = u.bands.y;
-    vec3 tint = u.tintAspect.rgb;
     // Growth follows the surface's own outline and cut-outs; a curved shape only shades it.
-    float shade;
-    mappedUV(uv, shade);
+    Look look = lookAt(uv);
+    float t = look.time;
     Growth g = growthField(uv);
     float pixel = max(fwidth(uv.y), 1e-4);
 
@@ -18,8 +14,8 @@ vec4 bloomEffect(vec2 uv) {
     float spacing = g.reach / float(rings);
     float length0 = spacing * 2.3;
     // Petal folds: more creases in each petal, and narrower petals, with a higher detail.
-    float folds = 1.0 + floor(detail * 3.0 + 0.5);
-    float petalWidth = spacing * mix(2.2, 1.3, detail);
+    float folds = 1.0 + floor(look.detail * 3.0 + 0.5);
+    float petalWidth = spacing * mix(2.2, 1.3, look.detail);
 
     vec3 colour = vec3(0.0);
     float cover = 0.0;
@@ -33,7 +29,7 @@ vec4 bloomEffect(vec2 uv) {
         float open = smoothstep(startTime - 0.2, startTime + 2.4, t);
         if (open <= 0.0) continue;
         float base = fk * spacing;
-        float breathe = 1.0 + 0.04 * sin(t * 0.8 + fk * 1.3) + 0.12 * bass;
+        float breathe = 1.0 + 0.04 * sin(t * 0.8 + fk * 1.3) + 0.12 * look.bass;
         float len = length0 * open * breathe;
         float x = (g.distance - base) / max(len, 1e-4);
         if (x < 0.0 || x > 1.0) continue;
@@ -55,13 +51,13 @@ vec4 bloomEffect(vec2 uv) {
             float rim = smoothstep(0.55, 1.0, across) + smoothstep(0.75, 1.0, x) * 0.5;
             float depthShade = 0.18 + 0.82 * pow(x, 0.6);
             // Inner rings are paler, outer rings deeper in colour.
-            vec3 ringTint = mix(mix(tint, vec3(1.0), 0.12), tint * 0.85, fk / float(rings - 1));
+            vec3 ringTint = mix(mix(look.tint, vec3(1.0), 0.12), look.tint * 0.85, fk / float(rings - 1));
             vec3 petal = ringTint * depthShade * facet * 0.72;
             petal += mix(ringTint, vec3(1.0), 0.3) * (rim * 0.4 + creaseLine * 0.12) * (0.6 + 0.4 * open);
             // A pulse of light passes outward through the rings with the recent attacks.
-            petal *= 1.0 + 1.2 * curve16(u.echo, fk / float(rings - 1)) + 0.3 * level;
+            petal *= 1.0 + 1.2 * curve16(u.echo, fk / float(rings - 1)) + 0.3 * look.level;
             // Dew glitters along the rims with the treble.
-            petal += vec3(1.0) * high * rim * smoothstep(0.8, 0.98, valueNoise(vec2(slot * 9.0, x * 20.0 + t * 2.0))) * 0.6;
+            petal += vec3(1.0) * look.high * rim * smoothstep(0.8, 0.98, valueNoise(vec2(slot * 9.0, x * 20.0 + t * 2.0))) * 0.6;
             float alpha = inside;
             colour = mix(colour, petal, alpha);
             cover = max(cover, alpha);
@@ -69,16 +65,16 @@ vec4 bloomEffect(vec2 uv) {
     }
     // A warm glow where the flower has opened, around its heart.
     float opened = smoothstep(0.0, 1.0, t / 3.0);
-    vec3 glow = tint * 0.06 * exp(-g.distance / (0.25 * g.reach)) * opened * (1.0 + bass);
+    vec3 glow = look.tint * 0.06 * exp(-g.distance / (0.25 * g.reach)) * opened * (1.0 + look.bass);
     colour += glow * (1.0 - cover);
     // Stamens: a ring of small lights around the heart, swaying with the mids.
     if (g.distance < spacing * 0.9) {
         float stamens = max(floor(growthLoop(g, 0.3 * spacing) / (spacing * 0.35)), 6.0);
-        float s = fract(g.around * stamens + 0.1 * sin(t * 0.6 + u.bands.x * 2.0)) - 0.5;
+        float s = fract(g.around * stamens + 0.1 * sin(t * 0.6 + look.mid * 2.0)) - 0.5;
         float r = (g.distance - 0.35 * spacing * smoothstep(0.0, 1.5, t)) / spacing;
         float stamen = exp(-(s * s * 30.0 + r * r * 90.0));
-        colour += mix(tint, vec3(1.0, 0.9, 0.6), 0.6) * stamen * 0.8 * smoothstep(0.2, 1.2, t) * (1.0 + level);
+        colour += mix(look.tint, vec3(1.0, 0.9, 0.6), 0.6) * stamen * 0.8 * smoothstep(0.2, 1.2, t) * (1.0 + look.level);
     }
     colour = colour / (1.0 + 0.3 * colour);
-    return finishLook(colour * shade, gl_FragCoord.xy);
+    return finishLook(colour * look.shade, gl_FragCoord.xy);
 }

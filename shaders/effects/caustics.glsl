@@ -33,20 +33,16 @@ float causticsBorder(vec2 p, float t) {
 }
 
 vec4 causticsEffect(vec2 uv) {
-    // The picture wraps around a sphere or cylinder; it is drawn in its unrolled coordinates.
-    float shade;
-    uv = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = u.params.x;
-    float detail = u.mode.w;
-    float bass = u.params.w, level = u.params.z, high = u.bands.y, attack = u.bands.z;
-    vec2 q = vec2((uv.x - 0.5) * aspect, uv.y - 0.5);
+    Look look = lookAt(uv);
+    uv = look.uv;
+    float t = look.time;
+    vec2 q = vec2((uv.x - 0.5) * look.aspect, uv.y - 0.5);
 
     // Wave scale: larger waves give fewer, larger cells.
-    float cells = mix(11.0, 3.2, detail);
+    float cells = mix(11.0, 3.2, look.detail);
     vec2 p = q * cells;
     // The water surface sways the net; bass swells it.
-    float swell = 0.55 + 0.6 * bass;
+    float swell = 0.55 + 0.6 * look.bass;
     vec2 flow = vec2(gradientNoise(p * 0.23 + vec2(t * 0.05, 1.7)), gradientNoise(p * 0.23 + vec2(4.1, -t * 0.045)));
     p += swell * flow;
     // Finer ripples bend the cell borders into the curved lines of real caustics.
@@ -56,22 +52,21 @@ vec4 causticsEffect(vec2 uv) {
     float a = causticsBorder(p + vec2(0.0, t * 0.04), slow);
     float b = causticsBorder(p * 1.7 + vec2(3.7, 1.3) - vec2(t * 0.05, 0.0), slow * 1.2 + 2.0);
     // Lines keep their width in surface terms at every cell size.
-    float sharp = 10.0 + 6.0 * detail;
+    float sharp = 10.0 + 6.0 * look.detail;
     float net = exp(-a * sharp) + 0.55 * exp(-b * sharp * 1.2);
     // Where the two nets cross the light focuses hardest.
     float focus = exp(-(a + b) * sharp * 0.9);
     float light = 0.55 * net + 1.1 * focus;
 
     // Treble shimmers along the lines; an attack flashes the whole net.
-    float shimmer = 1.0 + high * 0.9 * (valueNoise(p * 6.0 + t * 3.0) - 0.4);
-    light *= shimmer * (1.0 + 0.9 * attack + 0.4 * level);
+    float shimmer = 1.0 + look.high * 0.9 * (valueNoise(p * 6.0 + t * 3.0) - 0.4);
+    light *= shimmer * (1.0 + 0.9 * look.attack + 0.4 * look.level);
 
     // Pool floor: deep tint, a little brighter where broad patches of light fall.
     float patches = 0.5 + 0.5 * gradientNoise(q * 1.6 + vec2(t * 0.03, -t * 0.02));
-    vec3 tint = u.tintAspect.rgb;
-    vec3 floorColour = tint * (0.035 + 0.05 * patches);
-    vec3 lineColour = mix(tint, vec3(1.0), 0.35 * clamp(focus * 1.5, 0.0, 1.0));
+    vec3 floorColour = look.tint * (0.035 + 0.05 * patches);
+    vec3 lineColour = mix(look.tint, vec3(1.0), 0.35 * clamp(focus * 1.5, 0.0, 1.0));
     vec3 colour = floorColour + lineColour * light * (0.55 + 0.35 * patches);
     colour = colour / (1.0 + 0.35 * colour);
-    return finishLook(colour * shade, gl_FragCoord.xy);
+    return finishLook(colour * look.shade, gl_FragCoord.xy);
 }

@@ -13,22 +13,18 @@ float erosionDelay(vec2 at, float reach) { return reach * (0.3 * valueNoise(at *
 float erosionTime(float d, float reach) { return erosionEat * pow(max(d, 0.0) / (1.1 * reach), 1.8); }
 
 vec4 erosionEffect(vec2 uv) {
-    float t = u.params.x;
-    float detail = u.mode.w;
-    float level = u.params.z, bass = u.params.w, high = u.bands.y, attack = u.bands.z;
-    vec3 tint = u.tintAspect.rgb;
-    float aspect = u.tintAspect.w;
-    vec2 p = vec2(uv.x * aspect, uv.y);
     // Growth follows the surface's own outline and cut-outs; a curved shape only shades it.
-    float shade;
-    mappedUV(uv, shade);
+    Look look = lookAt(uv);
+    float t = look.time;
+    float aspect = surfaceAspect();
+    vec2 p = vec2(uv.x * aspect, uv.y);
     Growth g = growthField(uv);
     float reach = g.reach;
     float cycle = mod(max(t, 0.0), erosionCycle);
     float settle = smoothstep(erosionEat + 3.0, erosionCycle - 0.5, cycle);
 
     // Grain: finer grains with a higher detail.
-    float cellSize = mix(0.03, 0.008, detail);
+    float cellSize = mix(0.03, 0.008, look.detail);
     // How the distance changes across the surface, to place grains upwind of this point.
     vec2 perPixel = vec2(dFdx(p.x), dFdy(p.y));
     vec2 slope = vec2(dFdx(g.distance), dFdy(g.distance)) / vec2(abs(perPixel.x) > 1e-7 ? perPixel.x : 1e-7, abs(perPixel.y) > 1e-7 ? perPixel.y : 1e-7);
@@ -54,11 +50,11 @@ vec4 erosionEffect(vec2 uv) {
     float crust = 0.36 + 0.2 * fbm(p * 5.0 + 3.0, 3) + 0.05 * (valueNoise(p / cellSize * 1.7) - 0.5);
     // Treble glints on a few grains of the crust, each a small twinkling point.
     float glints = smoothstep(0.9, 1.0, hash21(cell + 11.0)) * smoothstep(0.35, 0.05, length(local));
-    float glitter = high * glints * pow(0.5 + 0.5 * sin(t * 11.0 + hash21(cell) * 40.0), 3.0);
+    float glitter = look.high * glints * pow(0.5 + 0.5 * sin(t * 11.0 + hash21(cell) * 40.0), 3.0);
     float smoothFreed = erosionTime(g.distance + erosionDelay(p, reach), reach);
     float nearFront = exp(-max(smoothFreed - cycle, 0.0) / 1.5) * (1.0 - settle);
-    vec3 material = tint * crust * grainTone * (1.0 + 0.25 * level)
-        + mix(tint, vec3(1.0, 0.92, 0.8), 0.55) * nearFront * (0.9 + 0.8 * bass)
+    vec3 material = look.tint * crust * grainTone * (1.0 + 0.25 * look.level)
+        + mix(look.tint, vec3(1.0, 0.92, 0.8), 0.55) * nearFront * (0.9 + 0.8 * look.bass)
         + vec3(1.0) * glitter * 0.7;
 
     // Freed grains drifting over the eaten part: look upwind for grains that came from there.
@@ -83,7 +79,7 @@ vec4 erosionEffect(vec2 uv) {
         float radius = cellSize * (0.22 + 0.12 * h) * (0.6 + 0.4 * life);
         float coverage = 1.0 - smoothstep(radius - pixelCells * cellSize, radius + pixelCells * cellSize, length(p - at));
         float a = coverage * life * (1.0 - settle);
-        vec3 tone = mix(tint, vec3(1.0, 0.9, 0.75), 0.35 * life) * (0.35 + 0.45 * life) * (1.0 + 1.4 * attack);
+        vec3 tone = mix(look.tint, vec3(1.0, 0.9, 0.75), 0.35 * life) * (0.35 + 0.45 * life) * (1.0 + 1.4 * look.attack);
         grains = grains + vec4(tone * a, a) * (1.0 - grains.a);
     }
 
@@ -93,7 +89,7 @@ vec4 erosionEffect(vec2 uv) {
     alpha = alpha + grains.a * (1.0 - alpha);
     // A faint dust glow hangs over the freshly eaten ground.
     float eaten = 1.0 - intact;
-    colour += tint * 0.03 * eaten * exp(-max(cycle - freed, 0.0) / 4.0) * (1.0 + bass);
+    colour += look.tint * 0.03 * eaten * exp(-max(cycle - freed, 0.0) / 4.0) * (1.0 + look.bass);
     colour = colour / (1.0 + 0.3 * colour);
-    return vec4(finishLook(colour * shade, gl_FragCoord.xy).rgb, alpha);
+    return vec4(finishLook(colour * look.shade, gl_FragCoord.xy).rgb, alpha);
 }

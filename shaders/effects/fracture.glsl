@@ -15,13 +15,9 @@ float fractureJag(float d, float seed) {
 }
 
 vec4 fractureEffect(vec2 uv) {
-    float t = u.params.x;
-    float detail = u.mode.w;
-    float level = u.params.z, bass = u.params.w, high = u.bands.y, attack = u.bands.z;
-    vec3 tint = u.tintAspect.rgb;
     // Growth follows the surface's own outline and cut-outs; a curved shape only shades it.
-    float shade;
-    mappedUV(uv, shade);
+    Look look = lookAt(uv);
+    float t = look.time;
     Growth g = growthField(uv);
     float d = g.distance;
     float reach = g.reach;
@@ -31,7 +27,7 @@ vec4 fractureEffect(vec2 uv) {
     float limit = g.fromOrigin ? 1.08 : 0.8;
 
     // Fissures: the number of main cracks; the long loop of the edges takes more of them.
-    float count = floor(mix(5.0, 15.0, detail) * (g.fromOrigin ? 1.0 : 1.6) + 0.5);
+    float count = floor(mix(5.0, 15.0, look.detail) * (g.fromOrigin ? 1.0 : 1.6) + 0.5);
     float lane = g.angle * count;
     float nearestLane = floor(lane);
 
@@ -47,7 +43,7 @@ vec4 fractureEffect(vec2 uv) {
         float home = (j + 0.5 + 0.5 * (seed - 0.5)) / count;
         // How far this crack has run: fast at first, slowing as it nears the far side.
         float speed = 0.2 + 0.12 * hash11(j * 3.1 + 1.0);
-        float tip = reach * limit * (1.0 - exp(-t * speed)) + 0.04 * reach * bass;
+        float tip = reach * limit * (1.0 - exp(-t * speed)) + 0.04 * reach * look.bass;
         shardFront = max(shardFront, tip);
         slowest = min(slowest, tip);
         float delta = g.angle - home;
@@ -66,12 +62,12 @@ vec4 fractureEffect(vec2 uv) {
                 offset = lateral - side * (0.35 * run + 0.5 * run * run / reach) + fractureJag(d, bseed) * 0.6;
                 end = min(tip, start + reach * (0.2 + 0.4 * hash11(bseed * 7.0)));
                 width = 0.0022;
-                if (hash11(bseed * 3.0 + j) > 0.45 + 0.4 * detail) continue;
+                if (hash11(bseed * 3.0 + j) > 0.45 + 0.4 * look.detail) continue;
             }
             if (d < start || d > end + 0.06) continue;
             // Cracks taper toward their tips.
             float along = clamp((d - start) / max(end - start, 1e-3), 0.0, 1.0);
-            float w = width * (0.7 + 0.6 * seed) * (1.15 - 0.8 * along) * (1.0 + 0.5 * bass) + pixel * 0.5;
+            float w = width * (0.7 + 0.6 * seed) * (1.15 - 0.8 * along) * (1.0 + 0.5 * look.bass) + pixel * 0.5;
             float endFade = smoothstep(end + 0.01, end - 0.005, d);
             float distance = abs(offset);
             float core = (1.0 - smoothstep(w, w + pixel * 1.5, distance)) * endFade;
@@ -81,7 +77,7 @@ vec4 fractureEffect(vec2 uv) {
             inner = max(inner, (1.0 - smoothstep(0.0, w * 0.6 + pixel * 0.5, distance)) * endFade);
             heat = max(heat, core * h);
             float haloFade = exp(-max(d - end, 0.0) / 0.012);
-            halo += exp(-distance / (0.012 + 0.02 * level)) * haloFade * (0.5 + 0.5 * h) * (b == 0 ? 1.0 : 0.6);
+            halo += exp(-distance / (0.012 + 0.02 * look.level)) * haloFade * (0.5 + 0.5 * h) * (b == 0 ? 1.0 : 0.6);
         }
     }
 
@@ -93,7 +89,7 @@ vec4 fractureEffect(vec2 uv) {
     for (int r = 0; r <= 1; ++r) {
         float rr = ringIndex + float(r);
         float seed = hash21(vec2(mod(between, count), rr) + 0.5);
-        if (!g.fromOrigin || seed > 0.25 + 0.45 * detail) continue;
+        if (!g.fromOrigin || seed > 0.25 + 0.45 * look.detail) continue;
         float at = (rr + 0.35 * (hash11(seed * 9.0) - 0.5)) * ringSpacing;
         if (at < ringSpacing * 0.6 || at > slowest - 0.03 * reach) continue;
         float offset = d - at - fractureJag(g.angle * loopHere * 1.2, seed) * 0.6;
@@ -109,19 +105,19 @@ vec4 fractureEffect(vec2 uv) {
     // Pulses of light race outward along the cracks with the recent attacks.
     float pulse = curve16(u.echo, d / reach);
     // Treble makes the cracks crackle.
-    float crackle = high * smoothstep(0.75, 0.95, valueNoise(vec2(g.angle * 200.0, d * 60.0 + t * 9.0)));
-    vec3 hot = mix(tint, vec3(1.0, 0.95, 0.85), 0.8);
-    vec3 cool = tint * 0.8;
+    float crackle = look.high * smoothstep(0.75, 0.95, valueNoise(vec2(g.angle * 200.0, d * 60.0 + t * 9.0)));
+    vec3 hot = mix(look.tint, vec3(1.0, 0.95, 0.85), 0.8);
+    vec3 cool = look.tint * 0.8;
     vec3 crackColour = mix(cool, hot, max(heat, 0.35 * inner));
-    float bright = 1.0 + 1.6 * pulse + 1.5 * crackle + 0.5 * attack;
+    float bright = 1.0 + 1.6 * pulse + 1.5 * crackle + 0.5 * look.attack;
 
     // Shards: the wall between the cracks, broken into plates that catch a faint light.
     float ring = floor(d / (reach * 0.18) + hash11(nearestLane) * 0.7);
     float shardLight = hash21(vec2(nearestLane, ring));
     float broken = smoothstep(shardFront, shardFront - 0.05 * reach, d);
-    vec3 shard = tint * (0.008 + 0.014 * shardLight * broken);
+    vec3 shard = look.tint * (0.008 + 0.014 * shardLight * broken);
 
-    vec3 colour = shard + crackColour * crack * bright + tint * halo * 0.12 * (0.7 + 0.8 * bass) * bright;
+    vec3 colour = shard + crackColour * crack * bright + look.tint * halo * 0.12 * (0.7 + 0.8 * look.bass) * bright;
     colour = colour / (1.0 + 0.3 * colour);
-    return finishLook(colour * shade, gl_FragCoord.xy);
+    return finishLook(colour * look.shade, gl_FragCoord.xy);
 }

@@ -3,25 +3,20 @@
 // through it as rings of light.
 
 vec4 mandalaEffect(vec2 uv) {
-    // The picture wraps around a sphere or cylinder; it is drawn in its unrolled coordinates.
-    float shade;
-    uv = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = u.params.x;
-    float detail = u.mode.w;
-    float level = u.params.z, bass = u.params.w, mid = u.bands.x, high = u.bands.y;
-    vec3 tint = u.tintAspect.rgb;
-    vec2 q = vec2((uv.x - 0.5) * aspect, uv.y - 0.5);
+    Look look = lookAt(uv);
+    uv = look.uv;
+    float t = look.time;
+    vec2 q = vec2((uv.x - 0.5) * look.aspect, uv.y - 0.5);
     float pixel = max(fwidth(q.y), 1e-4);
 
     // Breathing: a slow swell of the whole figure, deepened by the bass.
-    float breath = 1.0 + 0.05 * sin(t * 0.7) + 0.08 * bass;
+    float breath = 1.0 + 0.05 * sin(t * 0.7) + 0.08 * look.bass;
     // The figure fits the surface's shorter side.
-    vec2 p = q / (breath * min(aspect, 1.0));
+    vec2 p = q / (breath * min(look.aspect, 1.0));
     float radius = length(p);
 
     // Facets: the number of mirrored sectors.
-    float sectors = 2.0 * floor(mix(3.0, 12.0, detail) + 0.5);
+    float sectors = 2.0 * floor(mix(3.0, 12.0, look.detail) + 0.5);
     float sector = TAU / sectors;
     float angle = atan(p.y, p.x) + t * 0.04;
     float a = mod(angle, sector) - 0.5 * sector;
@@ -46,32 +41,32 @@ vec4 mandalaEffect(vec2 uv) {
     float edge = lines;
     float lineWidth = 0.0022 + pixel * 0.6;
     float stroke = smoothstep(lineWidth + pixel, lineWidth - pixel * 0.5, edge);
-    float glow = exp(-edge / (0.005 + 0.006 * level));
+    float glow = exp(-edge / (0.005 + 0.006 * look.level));
 
     // Facet fill: each cell takes its own shade of the tint, like cut glass.
     float tone = hash21(floor(f * 0.9) + vec2(cellId * 1.37, 0.5));
-    vec3 hueA = tint;
-    vec3 hueB = mix(tint, tint.brg, 0.5);
+    vec3 hueA = look.tint;
+    vec3 hueB = mix(look.tint, look.tint.brg, 0.5);
     vec3 facet = mix(hueA, hueB, tone) * (0.05 + 0.5 * tone * tone * tone);
     // Each pane darkens softly toward its border, so the panes never meet in a hard step.
     vec2 pane = fract(f * 0.9);
     pane = min(pane, 1.0 - pane) / max(fwidth(f.x * 0.9) + fwidth(f.y * 0.9), 1e-4);
     facet *= smoothstep(0.5, 2.5, min(pane.x, pane.y));
     // A slow light sweeps around the facets, faster with the mids.
-    float sweep = 0.5 + 0.5 * cos(angle * 2.0 - t * (0.3 + 0.8 * mid) + radius * 6.0);
+    float sweep = 0.5 + 0.5 * cos(angle * 2.0 - t * (0.3 + 0.8 * look.mid) + radius * 6.0);
     facet *= 0.6 + 0.8 * sweep;
 
     // Attacks travel outward as rings: the recent attack history laid out by radius.
     float history = curve16(u.echo, radius / 0.55);
     float ring = history * (0.5 + 0.5 * cos(radius * 90.0));
     // Treble sparkles at the facet corners.
-    float corner = exp(-length(f) * 6.0) * high;
+    float corner = exp(-length(f) * 6.0) * look.high;
 
-    vec3 colour = facet * (1.0 + 1.5 * ring) + mix(tint, vec3(1.0), 0.3) * (stroke * 0.9 + glow * 0.3) * (1.0 + ring)
+    vec3 colour = facet * (1.0 + 1.5 * ring) + mix(look.tint, vec3(1.0), 0.3) * (stroke * 0.9 + glow * 0.3) * (1.0 + ring)
         + vec3(1.0) * corner * 0.6;
     // The heart of the mandala glows; the figure fades out toward the corners of the surface.
-    colour += mix(tint, vec3(1.0), 0.5) * exp(-radius * 14.0) * (0.6 + 0.6 * bass);
+    colour += mix(look.tint, vec3(1.0), 0.5) * exp(-radius * 14.0) * (0.6 + 0.6 * look.bass);
     colour *= smoothstep(0.85, 0.25, radius);
     colour = colour / (1.0 + 0.3 * colour);
-    return finishLook(colour * shade, gl_FragCoord.xy);
+    return finishLook(colour * look.shade, gl_FragCoord.xy);
 }

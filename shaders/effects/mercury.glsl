@@ -21,19 +21,18 @@ vec3 mercuryStudio(vec3 r) {
 }
 
 vec4 mercuryEffect(vec2 uv) {
-    float shade;
-    vec2 m = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = effectTime();
-    vec2 q = m * vec2(aspect, 1.0) * mix(0.8, 3.2, effectDetail());
+    Look look = lookAt(uv);
+    vec2 m = look.uv;
+    float t = look.time;
+    vec2 q = m * vec2(look.aspect, 1.0) * mix(0.8, 3.2, look.detail);
     float e = 0.02;
-    float swell = 1.0 + 0.8 * soundBass();
+    float swell = 1.0 + 0.8 * look.bass;
     float h0 = mercuryHeight(q, t);
     float hx = mercuryHeight(q + vec2(e, 0.0), t);
     float hy = mercuryHeight(q + vec2(0.0, e), t);
     vec2 slope = vec2(hx - h0, hy - h0) / e * 0.45 * swell;
     // Attacks send a ripple across the pool from its middle.
-    vec2 c = (m - 0.5) * vec2(aspect, 1.0);
+    vec2 c = (m - 0.5) * vec2(look.aspect, 1.0);
     float rc = length(c) + 1e-4;
     slope += c / rc * curve16(u.echo, rc * 1.5) * 0.6 * cos(rc * 60.0 - t * 8.0);
     vec3 normal = normalize(vec3(-slope, 1.0));
@@ -42,8 +41,7 @@ vec4 mercuryEffect(vec2 uv) {
     vec3 env = mercuryStudio(r);
     float fresnel = 0.6 + 0.4 * pow(1.0 - max(normal.z, 0.0), 2.0);
 
-    vec3 tint = effectTint();
-    vec3 metal = mix(vec3(0.75), tint, 0.55);
+    vec3 metal = mix(vec3(0.75), look.tint, 0.55);
     vec3 color = metal * env * fresnel;
     if (u.bands.w > 0.5) {
         // The particle surfaces below, seen in the metal: the screen position bent by the surface.
@@ -52,8 +50,8 @@ vec4 mercuryEffect(vec2 uv) {
         color += seen * metal * 0.9 * fresnel;
     }
     float crest = smoothstep(0.15, 0.45, h0);
-    float sparkle = soundHigh() * crest * pow(max(dot(normal, normalize(vec3(0.3, -0.4, 1.0))), 0.0), 200.0) * 3.0;
+    float sparkle = look.high * crest * pow(max(dot(normal, normalize(vec3(0.3, -0.4, 1.0))), 0.0), 200.0) * 3.0;
     color += vec3(sparkle);
-    color *= 1.35 + 0.3 * soundLevel();
-    return finishLook(color * shade, gl_FragCoord.xy);
+    color *= 1.35 + 0.3 * look.level;
+    return finishLook(color * look.shade, gl_FragCoord.xy);
 }

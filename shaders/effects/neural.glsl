@@ -11,10 +11,9 @@ float neuralFilament(vec2 p, vec2 a, vec2 b, float grown, float px, out float al
 }
 
 vec4 neuralEffect(vec2 uv) {
-    float shade;
-    mappedUV(uv, shade);
-    float t = effectTime();
-    float branching = effectDetail();
+    Look look = lookAt(uv);
+    float t = look.time;
+    float branching = look.detail;
     float size = mix(0.15, 0.075, branching);
     float distance, reach;
     GrowthWeb web = growthWeb(uv, size, distance, reach);
@@ -28,15 +27,12 @@ vec4 neuralEffect(vec2 uv) {
     for (int j = -1; j <= 1; ++j)
         for (int i = -1; i <= 1; ++i) {
             vec2 c = cell + vec2(i, j);
-            vec2 node = webNode(web, c);
-            float dNode = webDistance(web, node);
-            vec2 parentCell = webParent(web, c);
-            bool root = parentCell == c;
-            vec2 parent = root ? webAnchor(web, node) : webNode(web, parentCell);
-            float dParent = root ? 0.0 : webDistance(web, parent);
+            WebJoin join = webJoin(web, c);
+            vec2 node = join.node, parent = join.parent;
+            float dNode = join.dNode, dParent = join.dParent;
             float h = hash21(c);
             // The filament back to the parent, grown from the parent's end.
-            float grown = clamp((front - dParent) / max(dNode - dParent, 0.01), 0.0, 1.0);
+            float grown = webGrown(join, front);
             if (grown > 0.0) {
                 float along;
                 float d = neuralFilament(p, parent, node, grown, px, along);
@@ -51,7 +47,7 @@ vec4 neuralEffect(vec2 uv) {
             for (int k = 0; k < 2; ++k) {
                 vec2 other = c + (k == 0 ? vec2(1, 0) : vec2(0, 1));
                 if (hash21(c * 1.3 + float(k) * 7.1) > branching * 0.75 + 0.1) continue;
-                if (webParent(web, other) == c || parentCell == other) continue;
+                if (webParent(web, other) == c || join.parentCell == other) continue;
                 vec2 q = webNode(web, other);
                 float dq = webDistance(web, q);
                 float nearD = min(dNode, dq);
@@ -68,14 +64,13 @@ vec4 neuralEffect(vec2 uv) {
             // The soma, once grown, swelling with the bass.
             float born = smoothstep(0.0, 0.04, front - dNode);
             float r = length(p - node);
-            float radius = (0.0045 + 0.0035 * h) * (1.0 + 0.8 * soundBass()) * born;
-            float twinkle = 1.0 + soundHigh() * 0.8 * sin(t * 25.0 + h * 40.0);
+            float radius = (0.0045 + 0.0035 * h) * (1.0 + 0.8 * look.bass) * born;
+            float twinkle = 1.0 + look.high * 0.8 * sin(t * 25.0 + h * 40.0);
             soma = max(soma, born * (smoothstep(radius + px, radius - px, r) + 0.5 * exp(-r / (radius * 2.5 + 0.003))) * twinkle);
         }
-    vec3 tint = effectTint();
-    vec3 hot = mix(tint, vec3(1.0), 0.65);
+    vec3 hot = mix(look.tint, vec3(1.0), 0.65);
     float haze = smoothstep(front, front - 0.15, distance) * (0.5 + 0.5 * valueNoise(p * 6.0 + t * 0.05));
-    vec3 color = tint * (0.025 * haze + 0.55 * filament + 0.16 * glow);
+    vec3 color = look.tint * (0.025 * haze + 0.55 * filament + 0.16 * glow);
     color += hot * (0.9 * soma + 1.1 * pulse);
-    return finishLook(color * shade, gl_FragCoord.xy);
+    return finishLook(color * look.shade, gl_FragCoord.xy);
 }

@@ -16,10 +16,9 @@ float overgrowthLeaf(vec2 p, vec2 base, vec2 axis, float size, out float vein) {
 }
 
 vec4 overgrowthEffect(vec2 uv) {
-    float shade;
-    mappedUV(uv, shade);
-    float t = effectTime();
-    float foliage = effectDetail();
+    Look look = lookAt(uv);
+    float t = look.time;
+    float foliage = look.detail;
     float size = 0.11;
     float distance, reach;
     GrowthWeb web = growthWeb(uv, size, distance, reach);
@@ -34,29 +33,24 @@ vec4 overgrowthEffect(vec2 uv) {
     for (int j = -1; j <= 1; ++j)
         for (int i = -1; i <= 1; ++i) {
             vec2 c = cell + vec2(i, j);
-            vec2 node = webNode(web, c);
-            float dNode = webDistance(web, node);
-            vec2 parentCell = webParent(web, c);
-            bool root = parentCell == c;
-            vec2 parent = root ? webAnchor(web, node) : webNode(web, parentCell);
-            float dParent = root ? 0.0 : webDistance(web, parent);
-            float grown = clamp((front - dParent) / max(dNode - dParent, 0.01), 0.0, 1.0);
+            WebJoin join = webJoin(web, c);
+            float grown = webGrown(join, front);
             if (grown <= 0.0) continue;
             float h = hash21(c + 3.3);
             // The stem bows to one side through a bent midpoint.
-            vec2 along = node - parent;
+            vec2 along = join.node - join.parent;
             vec2 side = vec2(-along.y, along.x);
-            vec2 middle = mix(parent, node, 0.5) + side * (h - 0.5) * 0.5;
-            vec2 tip = grown < 0.5 ? mix(parent, middle, grown * 2.0) : mix(middle, node, grown * 2.0 - 1.0);
-            float d = grown < 0.5 ? segmentDistance(p, parent, tip)
-                                  : min(segmentDistance(p, parent, middle), segmentDistance(p, middle, tip));
-            float age = clamp((front - dNode) / 0.35, 0.0, 1.0);
-            float width = (0.0025 + 0.0045 * clamp((front - dParent) / 0.3, 0.0, 1.0)) + 0.5 * px;
+            vec2 middle = mix(join.parent, join.node, 0.5) + side * (h - 0.5) * 0.5;
+            vec2 tip = grown < 0.5 ? mix(join.parent, middle, grown * 2.0) : mix(middle, join.node, grown * 2.0 - 1.0);
+            float d = grown < 0.5 ? segmentDistance(p, join.parent, tip)
+                                  : min(segmentDistance(p, join.parent, middle), segmentDistance(p, middle, tip));
+            float age = clamp((front - join.dNode) / 0.35, 0.0, 1.0);
+            float width = (0.0025 + 0.0045 * clamp((front - join.dParent) / 0.3, 0.0, 1.0)) + 0.5 * px;
             stem = max(stem, 1.0 - smoothstep(width - px, width + px, d));
             // The growing tip carries a bud.
             if (grown < 1.0 || age < 0.15) {
                 float r = length(p - tip);
-                float budSize = 0.004 * (1.0 + 1.5 * soundAttack());
+                float budSize = 0.004 * (1.0 + 1.5 * look.attack);
                 bud = max(bud, exp(-r / budSize) * (1.0 - age * 6.0));
             }
             // Leaves along the stem, alternating sides, unfurling once the stem has passed.
@@ -64,14 +58,14 @@ vec4 overgrowthEffect(vec2 uv) {
                 if (k >= leaves) break;
                 float a = (float(k) + 0.35 + 0.3 * hash11(h * 17.0 + float(k))) / float(leaves);
                 if (a > grown) break;
-                vec2 base = a < 0.5 ? mix(parent, middle, a * 2.0) : mix(middle, node, a * 2.0 - 1.0);
-                float unfurl = clamp((front - mix(dParent, dNode, a)) / 0.08, 0.0, 1.0);
+                vec2 base = a < 0.5 ? mix(join.parent, middle, a * 2.0) : mix(middle, join.node, a * 2.0 - 1.0);
+                float unfurl = clamp((front - mix(join.dParent, join.dNode, a)) / 0.08, 0.0, 1.0);
                 float flip = mod(float(k) + floor(h * 2.0), 2.0) * 2.0 - 1.0;
                 float angle = atan(along.y, along.x) + flip * (0.9 + 0.3 * hash11(h + float(k)))
-                            + 0.12 * wind * (1.0 + soundBass()) + 0.05 * sin(t * 2.3 + h * 9.0);
+                            + 0.12 * wind * (1.0 + look.bass) + 0.05 * sin(t * 2.3 + h * 9.0);
                 vec2 axis = vec2(cos(angle), sin(angle));
                 float leafSize = mix(0.022, 0.05, foliage) * (0.7 + 0.5 * hash11(h * 5.0 + float(k)))
-                               * unfurl * (1.0 + 0.25 * soundBass());
+                               * unfurl * (1.0 + 0.25 * look.bass);
                 float vein;
                 float ld = overgrowthLeaf(p, base, axis, leafSize, vein);
                 float cover = 1.0 - smoothstep(-px, px, ld);
@@ -83,14 +77,13 @@ vec4 overgrowthEffect(vec2 uv) {
                 leaf = max(leaf, cover);
             }
         }
-    vec3 tint = effectTint();
-    vec3 color = tint * 0.012 * smoothstep(front + 0.05, front - 0.2, distance);
-    vec3 stemColor = tint * vec3(0.55, 0.45, 0.3) * 0.7;
-    vec3 leafColor = tint * (0.25 + 0.45 * leafShade);
+    vec3 color = look.tint * 0.012 * smoothstep(front + 0.05, front - 0.2, distance);
+    vec3 stemColor = look.tint * vec3(0.55, 0.45, 0.3) * 0.7;
+    vec3 leafColor = look.tint * (0.25 + 0.45 * leafShade);
     color = mix(color, stemColor, stem);
     color = mix(color, leafColor, leaf);
-    color += tint * leafVein * 0.25;
-    color += mix(tint, vec3(1.0), 0.5) * leafEdge * (0.25 + 0.9 * soundHigh());
-    color += mix(tint, vec3(1.0, 0.95, 0.7), 0.6) * bud * (0.9 + 1.5 * soundAttack());
-    return finishLook(color * shade, gl_FragCoord.xy);
+    color += look.tint * leafVein * 0.25;
+    color += mix(look.tint, vec3(1.0), 0.5) * leafEdge * (0.25 + 0.9 * look.high);
+    color += mix(look.tint, vec3(1.0, 0.95, 0.7), 0.6) * bud * (0.9 + 1.5 * look.attack);
+    return finishLook(color * look.shade, gl_FragCoord.xy);
 }

@@ -8,13 +8,12 @@ vec3 prismSpectrum(float x) {
 }
 
 vec4 prismEffect(vec2 uv) {
-    float shade;
-    vec2 m = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = effectTime();
-    vec2 p = (m - 0.5) * vec2(aspect, 1.0);
+    Look look = lookAt(uv);
+    vec2 m = look.uv;
+    float t = look.time;
+    vec2 p = (m - 0.5) * vec2(look.aspect, 1.0);
     float px = max(fwidth(p.y), 1e-4);
-    int lines = int(mix(15.0, 5.0, effectDetail()) + 0.5);
+    int lines = int(mix(15.0, 5.0, look.detail) + 0.5);
 
     float id = 0.0, edge = 1e9, crossing = 0.0;
     float previousEdge = 1e9;
@@ -23,7 +22,7 @@ vec4 prismEffect(vec2 uv) {
         float fi = float(i);
         float angle = hash11(fi * 7.13) * PI + 0.05 * t * (hash11(fi * 3.7) - 0.5) * 2.0 + 0.02 * t;
         vec2 normal = vec2(cos(angle), sin(angle));
-        float offset = (hash11(fi * 1.91 + 0.3) - 0.5) * 0.9 * max(aspect, 1.0);
+        float offset = (hash11(fi * 1.91 + 0.3) - 0.5) * 0.9 * max(look.aspect, 1.0);
         float d = dot(p, normal) - offset;
         id += (d > 0.0 ? 1.0 : 0.0) * exp2(fi);
         float ad = abs(d);
@@ -43,17 +42,16 @@ vec4 prismEffect(vec2 uv) {
     float angle = TAU * h + 0.1 * t;
     vec2 dir = vec2(cos(angle), sin(angle));
     float across = dot(p, dir) + 0.25 * sin(0.13 * t + h2 * TAU) - (h2 - 0.5) * 0.6;
-    float width = (0.1 + 0.12 * h) * (1.0 + 0.6 * soundBass());
+    float width = (0.1 + 0.12 * h) * (1.0 + 0.6 * look.bass);
     float streak = exp(-pow(across / width, 2.0) * 0.8);
     vec3 spectrum = prismSpectrum(across / (width * 4.0) + 0.5);
-    vec3 tint = effectTint();
     float sheen = 0.5 + 0.5 * dot(p, vec2(cos(h2 * TAU), sin(h2 * TAU)));
 
-    vec3 color = tint * (0.04 + 0.1 * sheen * h);
-    color += mix(spectrum, spectrum * tint * 1.6, 0.3) * streak * (0.55 + 0.3 * h2 + 0.4 * soundBass());
+    vec3 color = look.tint * (0.04 + 0.1 * sheen * h);
+    color += mix(spectrum, spectrum * look.tint * 1.6, 0.3) * streak * (0.55 + 0.3 * h2 + 0.4 * look.bass);
     float cut = 1.0 - smoothstep(0.0, 0.0025 + px, edge);
     float bevel = exp(-edge / 0.015);
-    color += mix(tint, vec3(1.0), 0.6) * (cut * (0.6 + 1.4 * soundAttack()) + bevel * 0.18);
-    color += vec3(1.0) * crossing * (0.3 + 1.5 * soundHigh());
-    return finishLook(color * shade, gl_FragCoord.xy);
+    color += mix(look.tint, vec3(1.0), 0.6) * (cut * (0.6 + 1.4 * look.attack) + bevel * 0.18);
+    color += vec3(1.0) * crossing * (0.3 + 1.5 * look.high);
+    return finishLook(color * look.shade, gl_FragCoord.xy);
 }

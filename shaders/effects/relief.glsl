@@ -26,15 +26,14 @@ float reliefHeight(vec2 q, float density) {
 }
 
 vec4 reliefEffect(vec2 uv) {
-    float shade;
-    vec2 m = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = effectTime();
-    vec2 q = m * vec2(aspect, 1.0);
-    float density = mix(2.0, 10.0, effectDetail());
+    Look look = lookAt(uv);
+    vec2 m = look.uv;
+    float t = look.time;
+    vec2 q = m * vec2(look.aspect, 1.0);
+    float density = mix(2.0, 10.0, look.detail);
     float px = max(fwidth(q.y), 1e-4);
     float e = max(px, 0.6 / (density * 40.0));
-    float lift = 0.05 * (1.0 + 0.7 * soundBass()) / density;
+    float lift = 0.05 * (1.0 + 0.7 * look.bass) / density;
     float h0 = reliefHeight(q, density);
     float hx = reliefHeight(q + vec2(e, 0.0), density);
     float hy = reliefHeight(q + vec2(0.0, e), density);
@@ -44,16 +43,15 @@ vec4 reliefEffect(vec2 uv) {
     float azimuth = 0.25 * t;
     vec3 light = normalize(vec3(cos(azimuth), sin(azimuth), 0.35));
     float diffuse = max(dot(normal, light), 0.0);
-    float sweepAt = fract(0.06 * t) * (aspect + 1.2) - 0.6;
+    float sweepAt = fract(0.06 * t) * (look.aspect + 1.2) - 0.6;
     float sweep = exp(-pow((q.x + 0.35 * (q.y - 0.5) - sweepAt) / 0.35, 2.0));
     vec3 halfway = normalize(light + vec3(0.0, 0.0, 1.0));
     float glint = pow(max(dot(normal, halfway), 0.0), 40.0);
 
-    vec3 tint = effectTint();
-    float lit = 0.35 + 0.8 * sweep * (1.0 + 1.5 * soundAttack());
-    vec3 color = tint * 0.02;
-    color += tint * pow(diffuse, 1.4) * lit * (1.2 + 0.3 * h0);
-    color += mix(tint, vec3(1.0), 0.5) * glint * lit * (0.35 + 1.2 * soundHigh());
-    color *= 0.9 + 0.3 * soundLevel();
-    return finishLook(color * shade, gl_FragCoord.xy);
+    float lit = 0.35 + 0.8 * sweep * (1.0 + 1.5 * look.attack);
+    vec3 color = look.tint * 0.02;
+    color += look.tint * pow(diffuse, 1.4) * lit * (1.2 + 0.3 * h0);
+    color += mix(look.tint, vec3(1.0), 0.5) * glint * lit * (0.35 + 1.2 * look.high);
+    color *= 0.9 + 0.3 * look.level;
+    return finishLook(color * look.shade, gl_FragCoord.xy);
 }

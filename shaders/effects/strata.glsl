@@ -11,19 +11,14 @@ float strataHeight(vec2 p, float t, float heave) {
 }
 
 vec4 strataEffect(vec2 uv) {
-    // The picture wraps around a sphere or cylinder; it is drawn in its unrolled coordinates.
-    float shade;
-    uv = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = u.params.x;
-    float detail = u.mode.w;
-    float level = u.params.z, bass = u.params.w, high = u.bands.y, attack = u.bands.z;
-    vec3 tint = u.tintAspect.rgb;
-    vec2 q = vec2((uv.x - 0.5) * aspect, uv.y - 0.5) * 2.0;
+    Look look = lookAt(uv);
+    uv = look.uv;
+    float t = look.time;
+    vec2 q = vec2((uv.x - 0.5) * look.aspect, uv.y - 0.5) * 2.0;
 
-    float h = strataHeight(q, t, 0.22 * bass);
+    float h = strataHeight(q, t, 0.22 * look.bass);
     // Contours: more levels with a higher detail.
-    float levels = mix(5.0, 28.0, detail);
+    float levels = mix(5.0, 28.0, look.detail);
     float f = h * levels;
     float across = fwidth(f);
     float line = abs(fract(f + 0.5) - 0.5);
@@ -37,25 +32,25 @@ vec4 strataEffect(vec2 uv) {
 
     // Hypsometric colour: valleys in the deep tint, heights toward a pale tint.
     float height01 = clamp(h * 0.6 + 0.5, 0.0, 1.0);
-    vec3 low = tint * 0.6;
-    vec3 high3 = mix(tint, vec3(1.0), 0.45);
+    vec3 low = look.tint * 0.6;
+    vec3 high3 = mix(look.tint, vec3(1.0), 0.45);
     vec3 lineColour = mix(low, high3, height01);
 
     // Attacks climb the land: the recent attack history laid out over the contour levels.
     float climb = curve16(u.echo, height01);
     // Treble shimmers along the lines.
-    float shimmer = 1.0 + high * 0.8 * (valueNoise(q * 30.0 + vec2(t * 4.0, 0.0)) - 0.5);
+    float shimmer = 1.0 + look.high * 0.8 * (valueNoise(q * 30.0 + vec2(t * 4.0, 0.0)) - 0.5);
 
-    float strength = (major ? 1.0 : 0.45) * (0.8 + 0.4 * level) * shimmer * (1.0 + 1.8 * climb);
+    float strength = (major ? 1.0 : 0.45) * (0.8 + 0.4 * look.level) * shimmer * (1.0 + 1.8 * climb);
     // Faint hill shading between the lines.
     float e = 0.01;
-    float hx = strataHeight(q + vec2(e, 0.0), t, 0.22 * bass) - h;
-    float hy = strataHeight(q + vec2(0.0, e), t, 0.22 * bass) - h;
+    float hx = strataHeight(q + vec2(e, 0.0), t, 0.22 * look.bass) - h;
+    float hy = strataHeight(q + vec2(0.0, e), t, 0.22 * look.bass) - h;
     vec3 normal = normalize(vec3(-hx / e, -hy / e, 2.5));
     float hill = clamp(dot(normal, normalize(vec3(-0.5, -0.6, 0.6))), 0.0, 1.0);
-    vec3 ground = tint * (0.012 + 0.07 * hill * hill) * (0.3 + 0.9 * height01);
+    vec3 ground = look.tint * (0.012 + 0.07 * hill * hill) * (0.3 + 0.9 * height01);
 
     vec3 colour = ground + lineColour * strength * (thin * (major ? 1.0 : 0.8) + halo);
     colour = colour / (1.0 + 0.3 * colour);
-    return finishLook(colour * shade, gl_FragCoord.xy);
+    return finishLook(colour * look.shade, gl_FragCoord.xy);
 }

@@ -24,16 +24,14 @@ float traceComets(float s, float t, out float heat) {
 }
 
 vec4 traceEffect(vec2 uv) {
-    float shade;
-    mappedUV(uv, shade);
+    Look look = lookAt(uv);
     float aspect = surfaceAspect();
-    float t = effectTime();
+    float t = look.time;
     float px = max(fwidth(uv.y), 1e-4);
-    float width = mix(0.006, 0.05, effectDetail()) + 2.0 * px;
+    float width = mix(0.006, 0.05, look.detail) + 2.0 * px;
     // Distance to each edge (in surface heights) and the position along it, in corner order.
     vec4 distance = vec4(uv.y, (1.0 - uv.x) * aspect, 1.0 - uv.y, uv.x * aspect);
     vec4 along = vec4(uv.x, uv.y, 1.0 - uv.x, 1.0 - uv.y);
-    vec3 tint = effectTint();
     vec3 color = vec3(0.0);
     for (int k = 0; k < 4; ++k) {
         float span = u.spans[k];
@@ -45,10 +43,10 @@ vec4 traceEffect(vec2 uv) {
         float core = 1.0 - smoothstep(width * 0.5 - px, width * 0.5 + px, d);
         float halo = exp(-d / (width * 1.5 + 2.0 * px));
         float glow = exp(-d / 0.04);
-        float shimmer = 1.0 + soundHigh() * 0.8 * (valueNoise(vec2(s * 260.0, t * 9.0)) - 0.4);
-        float line = (0.12 + 0.06 * soundLevel()) + comets;
-        color += tint * (line * (core * shimmer + 0.55 * halo) + comets * glow * 0.08 + heat * glow * 0.25);
-        color += mix(tint, vec3(1.0), 0.7) * heat * (core + 0.5 * halo) * 0.8;
+        float shimmer = 1.0 + look.high * 0.8 * (valueNoise(vec2(s * 260.0, t * 9.0)) - 0.4);
+        float line = (0.12 + 0.06 * look.level) + comets;
+        color += look.tint * (line * (core * shimmer + 0.55 * halo) + comets * glow * 0.08 + heat * glow * 0.25);
+        color += mix(look.tint, vec3(1.0), 0.7) * heat * (core + 0.5 * halo) * 0.8;
     }
-    return finishLook(color * shade, gl_FragCoord.xy);
+    return finishLook(color * look.shade, gl_FragCoord.xy);
 }

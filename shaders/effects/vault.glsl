@@ -4,19 +4,18 @@
 // the vault, and bands of light move deeper into it. Detail (Depth) sets how far the vault reaches
 // before it fades; bass makes it breathe, attacks send rings of light inward, treble glints on the ribs.
 vec4 vaultEffect(vec2 uv) {
-    float shade;
-    vec2 m = mappedUV(uv, shade);
-    float aspect = mappedAspect();
-    float t = effectTime();
-    vec2 p = (m - vec2(0.5, 0.52)) * vec2(aspect, 1.0) * 2.0;
-    p /= 1.0 + 0.04 * soundBass();
+    Look look = lookAt(uv);
+    vec2 m = look.uv;
+    float t = look.time;
+    vec2 p = (m - vec2(0.5, 0.52)) * vec2(look.aspect, 1.0) * 2.0;
+    p /= 1.0 + 0.04 * look.bass;
     // Gauge of the cross-section: distance 1 on the nearest arch; higher further in.
     float archTop = length(p / vec2(0.95, 1.0));
     float arch = p.y < 0.0 ? archTop : abs(p.x) / 0.95;
     float floorLine = max(p.y, 0.0) / 0.8;
     float gauge = max(max(arch, floorLine), 1e-4);
     float depth = 1.0 / gauge;  // 1 at the frame, growing inward
-    float reach = mix(5.0, 22.0, effectDetail());
+    float reach = mix(5.0, 22.0, look.detail);
     float fog = exp(-(depth - 1.0) / (reach * 0.35));
 
     // Ribs at whole depths, anti-aliased and faded where they crowd into the distance.
@@ -37,20 +36,19 @@ vec4 vaultEffect(vec2 uv) {
     float travel = fract(z * 0.25 - t * 0.35);
     float band = pow(0.5 + 0.5 * cos(TAU * travel), 8.0);
     float attack = curve16(u.echo, (depth - 1.0) / (reach * 0.6));
-    float lightHere = 0.2 + 0.6 * band + 0.9 * attack + 0.2 * soundLevel();
+    float lightHere = 0.2 + 0.6 * band + 0.9 * attack + 0.2 * look.level;
 
-    vec3 tint = effectTint();
     float surfaceShade = 0.55 + 0.45 * clamp(gauge * 1.2, 0.0, 1.0);
     // In front of the first arch is the wall the vault opens into.
     float opening = smoothstep(0.83 - dz, 0.83 + dz, z);
-    vec3 color = tint * mix(0.02, 0.05 * fog, opening);
+    vec3 color = look.tint * mix(0.02, 0.05 * fog, opening);
     rib *= opening;
     course *= opening;
-    color += tint * (0.35 * course + 1.3 * rib) * lightHere * fog * surfaceShade;
-    color += tint * (0.1 * band + 0.2 * attack) * fog * opening;
-    color += mix(tint, vec3(1.0), 0.5) * rib * soundHigh() * 0.6 * fog * step(0.7, hash11(floor(z) + floor(around)));
+    color += look.tint * (0.35 * course + 1.3 * rib) * lightHere * fog * surfaceShade;
+    color += look.tint * (0.1 * band + 0.2 * attack) * fog * opening;
+    color += mix(look.tint, vec3(1.0), 0.5) * rib * look.high * 0.6 * fog * step(0.7, hash11(floor(z) + floor(around)));
     // The far end glows softly.
     float core = exp(-gauge * reach * 0.35);
-    color += tint * core * (0.5 + 0.4 * sin(t * 0.7) * 0.5 + 0.6 * soundBass());
-    return finishLook(color * shade, gl_FragCoord.xy);
+    color += look.tint * core * (0.5 + 0.4 * sin(t * 0.7) * 0.5 + 0.6 * look.bass);
+    return finishLook(color * look.shade, gl_FragCoord.xy);
 }
