@@ -1,7 +1,7 @@
 // The renderer's live inputs: camera and media pictures are uploaded only when they are new, and
 // the sound is shaped, recorded and turned into every effect's response once a call.
 
-#include "harness/GlContext.h"
+#include "RendererFixture.h"
 #include "render/LiveInputs.h"
 
 #include <gtest/gtest.h>
@@ -45,34 +45,15 @@ struct FakeSource {
     PixelBufferRef frame(double) const { return picture; }
 };
 
-class LiveInputsGl : public test::GlTest {
+class LiveInputsGl : public test::RendererTest {
 protected:
-    static void SetUpTestSuite() {
-        GlTest::SetUpTestSuite();
-        if (!context_) return;
-        try {
-            renderer_ = std::make_unique<Renderer>();
-        } catch (const RendererError& error) {
-            failure_ = error.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        renderer_.reset();
-        GlTest::TearDownTestSuite();
-    }
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(renderer_) << failure_;
+        RendererTest::SetUp();
+        if (HasFatalFailure()) return;
         renderer_->useCamera(std::nullopt);
         renderer_->mediaFrames.clear();
     }
-
-    static std::unique_ptr<Renderer> renderer_;
-    static std::string failure_;
 };
-
-std::unique_ptr<Renderer> LiveInputsGl::renderer_;
-std::string LiveInputsGl::failure_;
 
 TEST_F(LiveInputsGl, TheCameraPictureIsUploadedOncePerArrivalTime) {
     Renderer& r = *renderer_;

@@ -2,9 +2,8 @@
 // up, clipped to their outlines and cut-outs, bent along the mesh; pass markers draw the scan
 // patterns by their law; camera and media pictures keep their orientation; thumbnails come back.
 
+#include "RendererFixture.h"
 #include "document/Patch.h"
-#include "harness/GlContext.h"
-#include "render/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +17,11 @@ namespace {
 constexpr int width = 160, height = 90;
 const Size canvas{double(width), double(height)};
 
-class RendererGl : public test::GlTest {
+class RendererGl : public test::RendererTest {
 protected:
-    static void SetUpTestSuite() {
-        GlTest::SetUpTestSuite();
-        if (!context_) return;
-        try {
-            renderer_ = std::make_unique<Renderer>();
-        } catch (const RendererError& error) {
-            failure_ = error.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        renderer_.reset();
-        GlTest::TearDownTestSuite();
-    }
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(renderer_) << failure_;
+        RendererTest::SetUp();
+        if (HasFatalFailure()) return;
         target_ = RenderTarget::make(width, height);
         ASSERT_TRUE(target_);
     }
@@ -55,13 +41,8 @@ protected:
         return pixel(picture, int(p.x * width), int(p.y * height));
     }
 
-    static std::unique_ptr<Renderer> renderer_;
-    static std::string failure_;
     std::optional<RenderTarget> target_;
 };
-
-std::unique_ptr<Renderer> RendererGl::renderer_;
-std::string RendererGl::failure_;
 
 constexpr std::array<int, 4> black{0, 0, 0, 255};
 constexpr std::array<int, 4> white{255, 255, 255, 255};
