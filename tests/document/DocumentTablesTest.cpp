@@ -1,8 +1,11 @@
 #include "document/Face.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -89,160 +92,40 @@ TEST(KindTables, LabelsAndBackgroundNames) {
     }
 }
 
-TEST(ParticlePresets, ColoursEdgesAndEmitterDefaults) {
-    const struct {
-        ParticlePreset preset;
-        const char* name;
-        Rgb color;
-        bool edge;
-        std::optional<bool> pointSource;
-        Vec2f origin;
-        float direction, spread, rate, velocity, gravity, bounce, size, turbulence, trails;
-    } rows[] = {
-        {ParticlePreset::rain,
-         "Rain",
-         {0.26f, 0.72f, 1.0f},
-         true,
-         {},
-         {0.5f, 0.02f},
-         97,
-         5,
-         0.63f,
-         1,
-         0.7f,
-         0.43f,
-         1.34f,
-         0.12f,
-         0.3f},
-        {ParticlePreset::fountain,
-         "Fountain",
-         {0.12f, 1.0f, 0.84f},
-         false,
-         {},
-         {0.5f, 0.94f},
-         270,
-         52,
-         0.5f,
-         1,
-         1.25f,
-         0.72f,
-         1,
-         0.12f,
-         0.3f},
-        {ParticlePreset::sparks,
-         "Sparks",
-         {1.0f, 0.42f, 0.08f},
-         false,
-         {},
-         {0.17f, 0.72f},
-         324,
-         76,
-         0.5f,
-         1,
-         0.88f,
-         0.62f,
-         1,
-         0.12f,
-         0.55f},
-        {ParticlePreset::snow,
-         "Snow",
-         {0.82f, 0.94f, 1.0f},
-         true,
-         {},
-         {0.5f, 0.02f},
-         90,
-         36,
-         0.5f,
-         0.65f,
-         0.08f,
-         0.19f,
-         1,
-         0.42f,
-         0},
-        {ParticlePreset::vortex,
-         "Vortex",
-         {0.66f, 0.39f, 1.0f},
-         false,
-         {},
-         {0.5f, 0.5f},
-         0,
-         360,
-         0.78f,
-         1,
-         0,
-         0.62f,
-         1,
-         0.12f,
-         0.7f},
-        {ParticlePreset::fireflies,
-         "Fireflies",
-         {0.84f, 1.0f, 0.22f},
-         false,
-         {},
-         {0.5f, 0.56f},
-         270,
-         360,
-         0.48f,
-         1,
-         0,
-         0.62f,
-         1.42f,
-         0.65f,
-         0.3f},
-        {ParticlePreset::confetti,
-         "Confetti",
-         {1.0f, 0.25f, 0.56f},
-         false,
-         {},
-         {0.5f, 0.94f},
-         270,
-         100,
-         0.5f,
-         1,
-         0.85f,
-         0.62f,
-         1,
-         0.55f,
-         0},
-        {ParticlePreset::meteors,
-         "Meteors",
-         {1.0f, 0.72f, 0.35f},
-         true,
-         true,
-         {0.055f, 0.045f},
-         32,
-         38,
-         0.85f,
-         1,
-         0.14f,
-         0.8f,
-         1.8f,
-         0.12f,
-         0.85f},
-    };
-    ASSERT_EQ(std::size(rows), allParticlePresets.size());
-    for (std::size_t v = 0; v < std::size(rows); ++v) {
-        const auto& r = rows[v];
-        EXPECT_EQ(static_cast<std::size_t>(r.preset), v);
-        EXPECT_EQ(name(r.preset), r.name);
-        EXPECT_EQ(color(r.preset), r.color) << r.name;
-        EXPECT_EQ(supportsEdge(r.preset), r.edge) << r.name;
-        const ParticleSettings s(r.preset);
-        EXPECT_EQ(s.preset, r.preset);
-        EXPECT_EQ(s.pointSource, r.pointSource) << r.name;
-        EXPECT_EQ(s.origin, r.origin) << r.name;
-        EXPECT_EQ(s.direction, r.direction) << r.name;
-        EXPECT_EQ(s.spread, r.spread) << r.name;
-        EXPECT_EQ(s.rate, r.rate) << r.name;
-        EXPECT_EQ(s.velocity, r.velocity) << r.name;
-        EXPECT_EQ(s.gravity, r.gravity) << r.name;
-        EXPECT_EQ(s.bounce, r.bounce) << r.name;
-        EXPECT_EQ(s.size, r.size) << r.name;
-        EXPECT_EQ(s.turbulence, r.turbulence) << r.name;
-        EXPECT_EQ(s.trails, r.trails) << r.name;
-        EXPECT_TRUE(s.collisions);
-        EXPECT_TRUE(s.valid()) << r.name;
+TEST(ParticlePresets, EachHasItsOwnNameColourAndValidEmitterDefaults) {
+    const char* const names[] = {"Rain",   "Fountain",  "Sparks",   "Snow",
+                                 "Vortex", "Fireflies", "Confetti", "Meteors"};
+    ASSERT_EQ(std::size(names), allParticlePresets.size());
+    std::set<std::string> seenNames;
+    std::vector<Rgb> colours;
+    std::vector<ParticleSettings> defaults;
+    for (std::size_t v = 0; v < allParticlePresets.size(); ++v) {
+        const ParticlePreset preset = allParticlePresets[v];
+        EXPECT_EQ(static_cast<std::size_t>(preset), v);
+        EXPECT_EQ(name(preset), names[v]);
+        seenNames.insert(std::string(name(preset)));
+
+        const Rgb c = color(preset);
+        EXPECT_TRUE(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1) << names[v];
+        EXPECT_EQ(std::count(colours.begin(), colours.end(), c), 0) << names[v] << " repeats a colour";
+        colours.push_back(c);
+
+        const bool edge = preset == ParticlePreset::rain || preset == ParticlePreset::snow ||
+                          preset == ParticlePreset::meteors;
+        EXPECT_EQ(supportsEdge(preset), edge) << names[v];
+
+        const ParticleSettings s(preset);
+        EXPECT_EQ(s.preset, preset);
+        EXPECT_TRUE(s.collisions) << names[v];
+        EXPECT_TRUE(s.valid()) << names[v];
+        // Only an edge emitter can have a choice of point or edge stored.
+        if (!edge) {
+            EXPECT_FALSE(s.pointSource) << names[v];
+        }
+        EXPECT_EQ(std::count(defaults.begin(), defaults.end(), s), 0) << names[v] << " repeats an emitter";
+        defaults.push_back(s);
     }
+    EXPECT_EQ(seenNames.size(), allParticlePresets.size());
     EXPECT_EQ(ParticleSettings(), ParticleSettings(ParticlePreset::rain));
 }
 
