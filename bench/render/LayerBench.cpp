@@ -2,26 +2,16 @@
 // change, including every pointer event of a drag, so the heaviest surfaces matter.
 
 #include "document/FeatureDesign.h"
+#include "harness/Shapes.h"
 #include "render/Layer.h"
 
 #include <benchmark/benchmark.h>
-#include <cmath>
-#include <numbers>
 
 namespace velmo {
 namespace {
 
 const std::vector<Vec2> quad{{0.2, 0.15}, {0.75, 0.2}, {0.8, 0.8}, {0.15, 0.85}};
 constexpr Size output{1920, 1080};
-
-std::vector<Vec2> ring(int n, Vec2 center, double radius) {
-    std::vector<Vec2> points;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2 * std::numbers::pi * k / n;
-        points.push_back({center.x + radius * std::cos(a), center.y + radius * std::sin(a)});
-    }
-    return points;
-}
 
 // The sample design packed into the cut array.
 void featuresSurface(benchmark::State& state) {
@@ -35,9 +25,9 @@ BENCHMARK(featuresSurface);
 // 64 points, all of them emitter segments too.
 void frostWithEveryCut(benchmark::State& state) {
     Face face = Face::make("Frost", Effect::frost, {}, 1);
-    face.outline = ring(64, {0.5, 0.5}, 0.48);
+    face.outline = test::ring(64, {0.5, 0.5}, 0.48);
     for (int k = 0; k < 8; ++k)
-        face.cuts.push_back(ring(64, {0.2 + 0.08 * k, 0.5}, 0.03));
+        face.cuts.push_back(test::ring(64, {0.2 + 0.08 * k, 0.5}, 0.03));
     face.bends = std::vector<Vec2>{{0.01, -0.02}, {0.02, 0.01}, {-0.01, 0.02}, {-0.02, -0.01}, {0.02, 0.02}};
     for (auto _ : state)
         benchmark::DoNotOptimize(Layer(face, quad, output, false, std::nullopt));

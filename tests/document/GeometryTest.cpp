@@ -2,12 +2,11 @@
 
 #include "HandMap.h"
 #include "document/FaceGeometry.h"
+#include "harness/Shapes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -98,15 +97,6 @@ TEST(Mat3, InverseUndoesTheMatrix) {
     EXPECT_EQ(Mat3::identity().inverted(), Mat3::identity());
 }
 
-Points circleOf(int n, double radius) {
-    Points points;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2 * std::numbers::pi * k / n;
-        points.push_back({0.5 + radius * std::cos(a), 0.5 + radius * std::sin(a)});
-    }
-    return points;
-}
-
 TEST(Polygon, ValidOutlines) {
     const struct {
         const char* what;
@@ -117,13 +107,13 @@ TEST(Polygon, ValidOutlines) {
         {"counter-clockwise square", {{0.25, 0.25}, {0.25, 0.75}, {0.75, 0.75}, {0.75, 0.25}}, true},
         {"triangle", {{0, 0}, {1, 0}, {0, 1}}, true},
         {"unit square on the border", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
-        {"64 points", circleOf(64, 0.4), true},
+        {"64 points", test::ring(64, {0.5, 0.5}, 0.4), true},
         {"concave notch", {{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.5}, {0.5, 0.5}, {0.5, 0.11}}, true},
         {"bow-tie", {{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}, {0.8, 0.8}}, false},
         {"repeated point", {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.2}, {0.8, 0.8}}, false},
         {"closing point repeated", {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.2}}, false},
         {"two points", {{0.2, 0.2}, {0.8, 0.2}}, false},
-        {"65 points", circleOf(65, 0.4), false},
+        {"65 points", test::ring(65, {0.5, 0.5}, 0.4), false},
         {"point slightly above 1", {{0.2, 0.2}, {1.0000001, 0.2}, {0.8, 0.8}}, false},
         {"point slightly below 0", {{0.2, -1e-12}, {0.8, 0.2}, {0.8, 0.8}}, false},
         {"three collinear points", {{0.1, 0.1}, {0.5, 0.5}, {0.9, 0.9}}, false},

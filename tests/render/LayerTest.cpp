@@ -5,6 +5,7 @@
 
 #include "document/FeatureDesign.h"
 #include "document/Geometry.h"
+#include "harness/Shapes.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -31,15 +32,6 @@ Layer build(const Face& face, bool grid = false, const std::optional<TracePath>&
 
 std::vector<Vec2> square(double x, double y, double side) {
     return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
-}
-
-std::vector<Vec2> circle(int n, Vec2 center, double radius) {
-    std::vector<Vec2> points;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2 * std::numbers::pi * k / n;
-        points.push_back({center.x + radius * std::cos(a), center.y + radius * std::sin(a)});
-    }
-    return points;
 }
 
 std::vector<Vec2f> toFloats(const std::vector<Vec2>& points) {
@@ -135,8 +127,8 @@ TEST_P(LayerCuts, BlocksHeadersAndEntryCount) {
     EXPECT_EQ(layer.cuts, expected);
 }
 
-const std::vector<Vec2> disc = circle(64, {0.5, 0.5}, 0.45);
-const std::vector<Vec2> hexagon = circle(6, {0.5, 0.5}, 0.4);
+const std::vector<Vec2> disc = test::ring(64, {0.5, 0.5}, 0.45);
+const std::vector<Vec2> hexagon = test::ring(6, {0.5, 0.5}, 0.4);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayerCuts,
