@@ -90,8 +90,7 @@ void Editor::observeMap(const MapFile& previous) {
 bool Editor::patchParticles(const MapFile& previous) {
     if (grid_ != GridMode::off) return false;
     const Face* now = face();
-    if (!now || now->camera.value_or(false) || now->media.value_or(false)) return false;
-    if (now->material != MaterialLibrary::particles || !now->particles) return false;
+    if (!now || now->library() != MaterialLibrary::particles || !now->particles) return false;
 
     auto before = std::find_if(previous.faces.begin(), previous.faces.end(),
                                [&](const Face& f) { return f.id == now->id; });
@@ -151,9 +150,7 @@ void Editor::rebuild() {
         if (auto clock = clocks_.find(f.id); clock != clocks_.end()) {
             // Keeps phase + speed × elapsed where it was, so a new speed continues from here.
             layer.phase = clock->second.offset + (clock->second.speed - f.speed) * elapsed;
-        } else if (!f.camera.value_or(false) && !f.media.value_or(false) &&
-                   f.material.value_or(MaterialLibrary::effects) == MaterialLibrary::effects &&
-                   hasOrigin(f.effect)) {
+        } else if (f.library() == MaterialLibrary::effects && hasOrigin(f.effect)) {
             // Growth starts from nothing at the moment the surface first appears.
             layer.phase = -(f.speed * elapsed);
         }
@@ -167,11 +164,8 @@ void Editor::rebuild() {
 
 void Editor::startProjectedGrowth() {
     for (const Face& f : map_.faces) {
-        const auto origin = f.vineOrigin.value_or(0);
-        if (f.visible && f.effect == Effect::overgrowth && f.speed > 0 && !f.camera.value_or(false) &&
-            !f.media.value_or(false) &&
-            f.material.value_or(MaterialLibrary::effects) == MaterialLibrary::effects && origin >= 0 &&
-            origin < std::int64_t(f.cuts.size()))
+        if (f.visible && f.effect == Effect::overgrowth && f.speed > 0 &&
+            f.library() == MaterialLibrary::effects && f.sourceContour() >= 0)
             clocks_.erase(f.id);
     }
     rebuild();
@@ -217,8 +211,7 @@ std::optional<Vec2> Editor::position(const Control& control, const Face& f) cons
             local = f.cuts[control.index][control.point];
         break;
     case Control::Kind::emitter: {
-        if (f.camera.value_or(false) || f.media.value_or(false)) return std::nullopt;
-        if (f.material != MaterialLibrary::particles || !f.particles || !f.particles->hasOrigin())
+        if (f.library() != MaterialLibrary::particles || !f.particles || !f.particles->hasOrigin())
             return std::nullopt;
         // Exactly where the drawn mesh puts the emitter.
         const Vec2 origin{f.particles->origin.x, f.particles->origin.y};

@@ -284,12 +284,13 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
 void Renderer::retainSimulations(std::span<const Face> faces) {
     std::vector<Uuid> particles, backdrops, simulations;
     for (const Face& face : faces) {
-        if (!face.visible || face.camera.value_or(false) || face.media.value_or(false)) continue;
-        if (face.material == MaterialLibrary::particles)
+        if (!face.visible) continue;
+        const MaterialLibrary library = face.library();
+        if (library == MaterialLibrary::particles)
             particles.push_back(face.id);
-        else if (face.material == MaterialLibrary::backgrounds)
+        else if (library == MaterialLibrary::backgrounds)
             backdrops.push_back(face.id);
-        else if ((!face.material || face.material == MaterialLibrary::effects) && simulated(face.effect))
+        else if (library == MaterialLibrary::effects && simulated(face.effect))
             simulations.push_back(face.id);
     }
     std::erase_if(reflectionTargets, [&](const auto& entry) { return !contains(particles, entry.first); });
