@@ -13,10 +13,4 @@ template<class Number> void appendShortest(std::string& out, Number value) {
     out.append(buffer, result.ptr);
 }
 
-template<class Number> std::string shortestText(Number value) {
-    std::string text;
-    appendShortest(text, value);
-    return text;
-}
-
 } // namespace velmo
