@@ -1,6 +1,7 @@
 #include "render/Display.h"
 
-#include <charconv>
+#include "support/NumberText.h"
+
 #include <cmath>
 
 namespace velmo {
@@ -12,9 +13,8 @@ PixelSize Display::backing() const {
 namespace {
 // Shortest text that reads back exactly, with at least one fractional digit (3840.0).
 std::string decimal(double value) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, end);
+    std::string text;
+    appendShortest(text, value);
     if (text.find_first_of(".en") == std::string::npos) text += ".0";
     return text;
 }
