@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = map->encode();
     const auto again = velmo::MapFile::decode(written);
     if (!again) {
-        std::fprintf(stderr, "written document refused: %s\n%s\n", again.error().message.c_str(), written.c_str());
+        std::fprintf(stderr, "written document refused: %s\n%s\n", again.error().message.c_str(),
+                     written.c_str());
         std::abort();
     }
     if (!(*again == *map)) {

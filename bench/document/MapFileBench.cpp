@@ -36,7 +36,8 @@ MapFile largeMap() {
 
 void decode500(benchmark::State& state) {
     const std::string bytes = largeMap().encode();
-    for (auto _ : state) benchmark::DoNotOptimize(MapFile::decode(bytes));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MapFile::decode(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(decode500)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,6 @@
 #include "audio/MusicFrame.h"
 
 #include <QObject>
-
 #include <cstdint>
 #include <optional>
 #include <string>

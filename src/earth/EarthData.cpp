@@ -17,7 +17,8 @@ std::array<double, 2> subsolarPoint(double unixSeconds) {
     const double q = 280.459 + 0.98564736 * n;
     const double L = q + 1.915 * std::sin(g * radians) + 0.020 * std::sin(2 * g * radians);
     const double e = 23.439 - 0.00000036 * n;
-    const double alpha = std::atan2(std::cos(e * radians) * std::sin(L * radians), std::cos(L * radians)) / radians;
+    const double alpha =
+        std::atan2(std::cos(e * radians) * std::sin(L * radians), std::cos(L * radians)) / radians;
     const double delta = std::asin(std::sin(e * radians) * std::sin(L * radians)) / radians;
     const double G = std::fmod(18.697374558 + 24.06570982441908 * n, 24);
     return {delta, std::fmod(alpha - 15 * G + 540, 360) - 180};
@@ -26,7 +27,8 @@ std::array<double, 2> subsolarPoint(double unixSeconds) {
 std::array<float, 4> sun(double unixSeconds) {
     const auto [lat, lon] = subsolarPoint(unixSeconds);
     const double phi = lat * radians, lambda = lon * radians;
-    return {float(std::cos(phi) * std::cos(lambda)), float(std::sin(phi)), float(-std::cos(phi) * std::sin(lambda)), 0};
+    return {float(std::cos(phi) * std::cos(lambda)), float(std::sin(phi)),
+            float(-std::cos(phi) * std::sin(lambda)), 0};
 }
 
 } // namespace velmo::EarthData

@@ -20,7 +20,9 @@ EarthFeed::~EarthFeed() {
     if (blank_) glDeleteTextures(1, &blank_);
 }
 
-void EarthFeed::sync(std::span<const Face> faces) { (void)faces; }
+void EarthFeed::sync(std::span<const Face> faces) {
+    (void)faces;
+}
 
 GLuint EarthFeed::blank() {
     if (!blank_) {
@@ -43,7 +45,8 @@ std::array<float, 4> EarthFeed::bind(std::array<float, 4> weights) {
     }
     // No base maps or live layers are held yet, so whatever the weights every slot is blank.
     (void)weights;
-    for (int slot = firstBaseSlot; slot < firstLayerSlot + 4; ++slot) glBindTextureUnit(GLuint(slot), blank());
+    for (int slot = firstBaseSlot; slot < firstLayerSlot + 4; ++slot)
+        glBindTextureUnit(GLuint(slot), blank());
     return sun_;
 }
 

@@ -3,10 +3,9 @@
 // for the renderer, which owns the one feed. Fetching is not built yet: no layer ever has live
 // data, so every slot shows a blank texture, and constructing or syncing the feed starts nothing.
 
-#include <epoxy/gl.h>
-
 #include <array>
 #include <cstdint>
+#include <epoxy/gl.h>
 #include <functional>
 #include <span>
 

@@ -5,7 +5,6 @@
 #include "render/Renderer.h"
 
 #include <QMetaObject>
-
 #include <algorithm>
 #include <chrono>
 

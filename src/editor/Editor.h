@@ -14,7 +14,6 @@
 #include "render/Layer.h"
 
 #include <QObject>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>

@@ -6,6 +6,8 @@ MediaLibrary::MediaLibrary(QObject* parent) : QObject(parent) {}
 
 MediaLibrary::~MediaLibrary() = default;
 
-void MediaLibrary::sync(std::span<const Face> faces) { (void)faces; }
+void MediaLibrary::sync(std::span<const Face> faces) {
+    (void)faces;
+}
 
 } // namespace velmo

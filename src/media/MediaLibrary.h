@@ -6,7 +6,6 @@
 #include "support/Uuid.h"
 
 #include <QObject>
-
 #include <map>
 #include <memory>
 #include <span>

@@ -11,7 +11,7 @@ namespace velmo {
 struct PixelBuffer {
     int width = 0;
     int height = 0;
-    int bytesPerRow = 0;            // at least 4 × width
+    int bytesPerRow = 0;             // at least 4 × width
     std::vector<std::uint8_t> bytes; // bytesPerRow × height, blue, green, red, alpha
     bool straightAlpha = false;      // alpha is not premultiplied into the colour
 

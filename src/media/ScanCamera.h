@@ -6,7 +6,6 @@
 #include "media/CameraFrame.h"
 
 #include <QObject>
-
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -7,7 +7,8 @@ namespace velmo {
 std::optional<CameraTexture> CameraTexture::make(const PixelBuffer& buffer) {
     if (buffer.width <= 0 || buffer.height <= 0) return std::nullopt;
     if (buffer.bytesPerRow < 4 * buffer.width || buffer.bytesPerRow % 4 != 0) return std::nullopt;
-    if (buffer.bytes.size() < std::size_t(buffer.bytesPerRow) * std::size_t(buffer.height)) return std::nullopt;
+    if (buffer.bytes.size() < std::size_t(buffer.bytesPerRow) * std::size_t(buffer.height))
+        return std::nullopt;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (buffer.width > largest || buffer.height > largest) return std::nullopt;
@@ -27,7 +28,8 @@ std::optional<CameraTexture> CameraTexture::make(const PixelBuffer& buffer) {
     glTextureParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, buffer.bytesPerRow / 4);
-    glTextureSubImage2D(name, 0, 0, 0, buffer.width, buffer.height, GL_BGRA, GL_UNSIGNED_BYTE, buffer.bytes.data());
+    glTextureSubImage2D(name, 0, 0, 0, buffer.width, buffer.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                        buffer.bytes.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     constexpr std::string_view label = "Velmo · camera picture";
     glObjectLabel(GL_TEXTURE, name, GLsizei(label.size()), label.data());

@@ -2,7 +2,9 @@
 
 namespace velmo {
 
-GLuint CollisionField::field(const Uuid&, const Key&, const Paint&, const Bind&) { return 0; }
+GLuint CollisionField::field(const Uuid&, const Key&, const Paint&, const Bind&) {
+    return 0;
+}
 
 void CollisionField::retain(std::span<const Uuid>) {}
 

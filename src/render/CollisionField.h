@@ -8,7 +8,6 @@
 #include "support/Uuid.h"
 
 #include <epoxy/gl.h>
-
 #include <functional>
 #include <span>
 #include <vector>

@@ -22,7 +22,8 @@ std::string decimal(double value) {
 
 std::string Display::signature() const {
     const PixelSize size = backing();
-    return std::to_string(id) + "-" + decimal(size.width) + "x" + decimal(size.height) + "-" + std::to_string(mode);
+    return std::to_string(id) + "-" + decimal(size.width) + "x" + decimal(size.height) + "-" +
+           std::to_string(mode);
 }
 
 std::vector<Display> candidateDisplays(const std::vector<Display>& all, std::uint32_t own) {
@@ -42,7 +43,8 @@ const Display* findDisplay(const std::vector<Display>& displays, std::optional<s
 std::uint32_t displayNumber(const std::string& connector, const std::string& serial) {
     std::uint32_t h = 2166136261u;
     auto mix = [&](const std::string& text) {
-        for (unsigned char c : text) h = (h ^ c) * 16777619u;
+        for (unsigned char c : text)
+            h = (h ^ c) * 16777619u;
     };
     mix(connector);
     mix("\x1f");

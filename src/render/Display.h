@@ -20,12 +20,12 @@ struct PixelSize {
 };
 
 struct Display {
-    std::uint32_t id = 0;      // stable display number
-    std::string name;          // the name the user knows the display by
-    DisplayRect frame;         // position and size in desktop points
-    double scale = 1;          // backing pixels per point
-    std::uint32_t mode = 0;    // number of the current display mode, 0 when unknown
-    bool mirrored = false;     // part of a mirror set
+    std::uint32_t id = 0;   // stable display number
+    std::string name;       // the name the user knows the display by
+    DisplayRect frame;      // position and size in desktop points
+    double scale = 1;       // backing pixels per point
+    std::uint32_t mode = 0; // number of the current display mode, 0 when unknown
+    bool mirrored = false;  // part of a mirror set
 
     // The frame's size in backing pixels, rounded to whole pixels.
     PixelSize backing() const;

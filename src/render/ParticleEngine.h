@@ -7,9 +7,8 @@
 #include "document/Materials.h"
 #include "support/Uuid.h"
 
-#include <epoxy/gl.h>
-
 #include <array>
+#include <epoxy/gl.h>
 #include <span>
 
 namespace velmo {

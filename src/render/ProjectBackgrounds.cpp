@@ -2,7 +2,9 @@
 
 namespace velmo {
 
-GLuint ProjectBackgrounds::encode(const Uuid&, int, float, float, float, const MusicFrame&, bool) { return 0; }
+GLuint ProjectBackgrounds::encode(const Uuid&, int, float, float, float, const MusicFrame&, bool) {
+    return 0;
+}
 
 void ProjectBackgrounds::retain(std::span<const Uuid>) {}
 

@@ -7,7 +7,6 @@
 #include "support/Uuid.h"
 
 #include <epoxy/gl.h>
-
 #include <span>
 
 namespace velmo {

@@ -28,7 +28,8 @@ std::optional<RenderTarget> RenderTarget::make(int width, int height, bool mipma
     glCreateFramebuffers(1, &framebuffer);
     target.framebuffer_.reset(framebuffer);
     glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, name, 0);
-    if (glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return std::nullopt;
+    if (glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return std::nullopt;
     return target;
 }
 

@@ -58,7 +58,8 @@ Renderer::Renderer() {
     glNamedBufferStorage(ring, GLsizeiptr(uniformStride_) * uniformSlots, nullptr, GL_DYNAMIC_STORAGE_BIT);
     constexpr std::string_view ringLabel = "Velmo · surface uniforms";
     glObjectLabel(GL_BUFFER, ring, GLsizei(ringLabel.size()), ringLabel.data());
-    if (!empty || !ring) throw RendererError("the GPU could not make the renderer's texture slots and buffers");
+    if (!empty || !ring)
+        throw RendererError("the GPU could not make the renderer's texture slots and buffers");
 }
 
 Renderer::~Renderer() = default;
@@ -167,7 +168,8 @@ GLuint Renderer::obstacles(std::span<const Layer> layers, std::size_t index) {
     return collisions.field(emitter.id, plan->key, paint, bind);
 }
 
-std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers, const std::map<Uuid, GLuint>& textures) {
+std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers,
+                                             const std::map<Uuid, GLuint>& textures) {
     std::map<Uuid, GLuint> result;
     std::vector<const Layer*> sources;
     GLuint shared = 0; // the reflection the mercury layers since the last source share; 0 while none
@@ -183,7 +185,8 @@ std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers, cons
         if (shared == 0) {
             auto target = reflectionTargets.find(sources.back()->id);
             if (target == reflectionTargets.end()) {
-                if (auto made = RenderTarget::make(reflectionWidth, reflectionHeight, true, "Velmo · mercury reflection"))
+                if (auto made = RenderTarget::make(reflectionWidth, reflectionHeight, true,
+                                                   "Velmo · mercury reflection"))
                     target = reflectionTargets.emplace(sources.back()->id, std::move(*made)).first;
             }
             if (target == reflectionTargets.end()) continue;
@@ -205,8 +208,8 @@ std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers, cons
     return result;
 }
 
-bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, float time, const MusicFrame& sound,
-                      bool live, bool thumbnail) {
+bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, float time,
+                      const MusicFrame& sound, bool live, bool thumbnail) {
     // Every frame runs on the one context in submission order; a thumbnail needs no queue of its own.
     (void)thumbnail;
     if (!pass.target) return false;
@@ -220,11 +223,11 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
         const float t = time * layer.speed + layer.phase;
         const MusicFrame shaped = shapedSound(sound, layer.drive, layer.response);
         const Float4& tint = layer.u.tintAspect;
-        const GLuint texture =
-            layer.particles
-                ? particleEngine.encode(layer.id, *layer.particles, tint.w, {tint.x, tint.y, tint.z}, t, shaped,
-                                        obstacles(layers, i), live)
-                : backgrounds.encode(layer.id, int(*layer.background), tint.w, t, layer.u.mode.w, shaped, live);
+        const GLuint texture = layer.particles ? particleEngine.encode(layer.id, *layer.particles, tint.w,
+                                                                       {tint.x, tint.y, tint.z}, t, shaped,
+                                                                       obstacles(layers, i), live)
+                                               : backgrounds.encode(layer.id, int(*layer.background), tint.w,
+                                                                    t, layer.u.mode.w, shaped, live);
         if (texture)
             textures[layer.id] = texture;
         else
@@ -233,7 +236,8 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
     const auto reflected = reflections(layers, textures);
     std::map<Uuid, Simulation::Textures> images;
     for (const Layer& layer : layers) {
-        if (!showsEffect(layer) || int(layer.u.mode.y) != int(Pass::content) || !simulated(layer.effect)) continue;
+        if (!showsEffect(layer) || int(layer.u.mode.y) != int(Pass::content) || !simulated(layer.effect))
+            continue;
         const MusicFrame& base = live ? responses[std::size_t(layer.effect)] : sound;
         const auto image = simulation.encode(layer.id, layer.effect, layer.u.tintAspect.w, layer.u.mode.w,
                                              time * layer.speed + layer.phase, layer.u.starts, layer.emitter,
@@ -254,7 +258,8 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
         inputs.cameraPicture = cameraTexture.has_value();
         if (layer.mediaID) {
             if (const auto media = mediaFrames.find(*layer.mediaID); media != mediaFrames.end())
-                inputs.media = DrawInputs::Media{media->second.texture.straightAlpha(), media->second.orientation};
+                inputs.media =
+                    DrawInputs::Media{media->second.texture.straightAlpha(), media->second.orientation};
         }
         const auto reflection = reflected.find(layer.id);
         inputs.reflection = reflection != reflected.end();
@@ -277,7 +282,8 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    std::erase_if(cutBuffers_, [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
+    std::erase_if(cutBuffers_,
+                  [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
     return true;
 }
 
@@ -331,7 +337,8 @@ std::optional<Image> Renderer::thumbnail(const Layer& layer, bool effect) {
     image.height = height;
     image.rgba.resize(std::size_t(width) * std::size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTextureImage(target->texture(), 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(image.rgba.size()), image.rgba.data());
+    glGetTextureImage(target->texture(), 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(image.rgba.size()),
+                      image.rgba.data());
     return image;
 }
 

@@ -26,9 +26,9 @@
 #include "support/Uuid.h"
 
 #include <array>
-#include <memory>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -75,8 +75,8 @@ public:
     // backgrounds, simulations) and uses the per-effect responses and the recorded history;
     // otherwise throw-away state, the raw sound and an empty history. `thumbnail` marks an
     // offscreen render that must not disturb the frame loop. False when the pass has no target.
-    bool render(const RenderPass& pass, std::span<const Layer> layers, float time, const MusicFrame& sound, bool live,
-                bool thumbnail);
+    bool render(const RenderPass& pass, std::span<const Layer> layers, float time, const MusicFrame& sound,
+                bool live, bool thumbnail);
 
     // Drops the per-surface GPU state of surfaces that are gone, hidden, or no longer show the
     // content that state belongs to.

@@ -7,12 +7,24 @@
 namespace velmo {
 
 namespace gl {
-void deleteShader(GLuint name) { glDeleteShader(name); }
-void deleteProgram(GLuint name) { glDeleteProgram(name); }
-void deleteBuffer(GLuint name) { glDeleteBuffers(1, &name); }
-void deleteTexture(GLuint name) { glDeleteTextures(1, &name); }
-void deleteFramebuffer(GLuint name) { glDeleteFramebuffers(1, &name); }
-void deleteVertexArray(GLuint name) { glDeleteVertexArrays(1, &name); }
+void deleteShader(GLuint name) {
+    glDeleteShader(name);
+}
+void deleteProgram(GLuint name) {
+    glDeleteProgram(name);
+}
+void deleteBuffer(GLuint name) {
+    glDeleteBuffers(1, &name);
+}
+void deleteTexture(GLuint name) {
+    glDeleteTextures(1, &name);
+}
+void deleteFramebuffer(GLuint name) {
+    glDeleteFramebuffers(1, &name);
+}
+void deleteVertexArray(GLuint name) {
+    glDeleteVertexArrays(1, &name);
+}
 } // namespace gl
 
 namespace {
@@ -44,7 +56,9 @@ ShaderName compileShader(GLenum stage, std::string_view path, std::string_view p
     if (!ok) {
         std::string what = "shader \"" + std::string(path) + "\"";
         if (!prelude.empty()) what += " (" + std::string(prelude.substr(0, prelude.find('\n'))) + ")";
-        throw RendererError(what + " does not compile:\n" + describeLog(infoLog(shader.get(), glGetShaderiv, glGetShaderInfoLog), source.files));
+        throw RendererError(
+            what + " does not compile:\n" +
+            describeLog(infoLog(shader.get(), glGetShaderiv, glGetShaderInfoLog), source.files));
     }
     return shader;
 }
@@ -59,7 +73,9 @@ ProgramName linkProgram(GLuint vertex, GLuint fragment, std::string_view label) 
     glDetachShader(program.get(), fragment);
     GLint ok = GL_FALSE;
     glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
-    if (!ok) throw RendererError("program \"" + std::string(label) + "\" does not link:\n" + infoLog(program.get(), glGetProgramiv, glGetProgramInfoLog));
+    if (!ok)
+        throw RendererError("program \"" + std::string(label) + "\" does not link:\n" +
+                            infoLog(program.get(), glGetProgramiv, glGetProgramInfoLog));
     glObjectLabel(GL_PROGRAM, program.get(), GLsizei(label.size()), label.data());
     return program;
 }

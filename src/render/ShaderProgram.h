@@ -5,7 +5,6 @@
 #include "render/ShaderFiles.h"
 
 #include <epoxy/gl.h>
-
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,8 +18,7 @@ public:
 };
 
 // A GL object name deleted with the owner; moves, never copies.
-template<void (*destroy)(GLuint)>
-class GlName {
+template<void (*destroy)(GLuint)> class GlName {
 public:
     GlName() = default;
     explicit GlName(GLuint name) : name_(name) {}

@@ -25,7 +25,8 @@ std::string normalised(std::string_view path) {
         start = end + 1;
     }
     std::string result;
-    for (const auto& part : parts) result += (result.empty() ? "" : "/") + part;
+    for (const auto& part : parts)
+        result += (result.empty() ? "" : "/") + part;
     return result;
 }
 
@@ -38,7 +39,8 @@ std::string directoryOf(std::string_view path) {
 std::optional<std::string> includedPath(std::string_view line) {
     std::size_t i = 0;
     auto skipSpace = [&] {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
     };
     skipSpace();
     if (i >= line.size() || line[i] != '#') return std::nullopt;
@@ -59,7 +61,8 @@ public:
     explicit Assembler(std::span<const ShaderFile> files) : files_(files) {}
 
     const ShaderFile* find(const std::string& path) const {
-        auto match = std::find_if(files_.begin(), files_.end(), [&](const ShaderFile& f) { return f.path == path; });
+        auto match =
+            std::find_if(files_.begin(), files_.end(), [&](const ShaderFile& f) { return f.path == path; });
         return match == files_.end() ? nullptr : &*match;
     }
 
@@ -109,7 +112,8 @@ private:
 
 } // namespace
 
-AssembledShader assembleShader(std::string_view path, std::string_view prelude, std::span<const ShaderFile> files) {
+AssembledShader assembleShader(std::string_view path, std::string_view prelude,
+                               std::span<const ShaderFile> files) {
     Assembler assembler(files);
     const ShaderFile* root = assembler.find(normalised(path));
     if (!root) {
@@ -134,8 +138,8 @@ std::string describeLog(std::string_view log, const std::vector<std::string>& fi
         const std::size_t file = std::stoul(match[2].str());
         if (file >= files.size()) continue;
         out.append(text, copied, std::size_t(match.position(0)) - copied);
-        out += match[1].str() + files[file] + ":" + (match[3].matched ? match[3].str() + ":" + match[4].str()
-                                                                      : match[5].str());
+        out += match[1].str() + files[file] + ":" +
+               (match[3].matched ? match[3].str() + ":" + match[4].str() : match[5].str());
         copied = std::size_t(match.position(0) + match.length(0));
     }
     out.append(text, copied, std::string::npos);

@@ -13,9 +13,9 @@
 namespace velmo {
 
 struct AssembledShader {
-    std::string text;                // the source handed to the compiler
-    std::vector<std::string> files;  // `#line` source-string number k names files[k]
-    std::string error;               // empty when assembly succeeded
+    std::string text;               // the source handed to the compiler
+    std::vector<std::string> files; // `#line` source-string number k names files[k]
+    std::string error;              // empty when assembly succeeded
 };
 
 // `prelude` goes right after the version line (for instance "#define PIPELINE 3\n").

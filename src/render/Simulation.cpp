@@ -3,7 +3,7 @@
 namespace velmo {
 
 std::optional<Simulation::Textures> Simulation::encode(const Uuid&, Effect, float, float, float, Float4,
-                                                    std::span<const Float4>, const MusicFrame&, bool) {
+                                                       std::span<const Float4>, const MusicFrame&, bool) {
     return std::nullopt;
 }
 

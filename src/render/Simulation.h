@@ -9,7 +9,6 @@
 #include "support/Uuid.h"
 
 #include <epoxy/gl.h>
-
 #include <optional>
 #include <span>
 
@@ -28,8 +27,9 @@ public:
 
     // Advances one surface's simulation to its clock `time`, seeded from `root` (the layer's
     // `starts`) and the emitter segments, and returns its textures, or none.
-    std::optional<Textures> encode(const Uuid& id, Effect effect, float aspect, float detail, float time, Float4 root,
-                                std::span<const Float4> emitter, const MusicFrame& sound, bool persistent);
+    std::optional<Textures> encode(const Uuid& id, Effect effect, float aspect, float detail, float time,
+                                   Float4 root, std::span<const Float4> emitter, const MusicFrame& sound,
+                                   bool persistent);
 
     // Keeps only the states of these surfaces.
     void retain(std::span<const Uuid> ids);

@@ -15,9 +15,9 @@ StagePlan planStage(const StageState& s) {
     if (!s.output && !plan.live && !s.scanLayers) {
         // The idle preview draws at its own resolution, never above the canvas's.
         if (s.backing.width <= 0 || s.backing.height <= 0) return plan;
-        const double scale = std::min(std::max(double(s.backing.width) / s.canvas.width,
-                                               double(s.backing.height) / s.canvas.height),
-                                      1.0);
+        const double scale = std::min(
+            std::max(double(s.backing.width) / s.canvas.width, double(s.backing.height) / s.canvas.height),
+            1.0);
         plan.size = {int(std::ceil(s.canvas.width * scale)), int(std::ceil(s.canvas.height * scale))};
     }
     if (plan.size.width <= 0 || plan.size.height <= 0) return plan;
@@ -32,7 +32,8 @@ StagePlan planStage(const StageState& s) {
         plan.draw = StagePlan::Draw::shared;
         return plan;
     }
-    const bool fresh = s.sharedFrame && *s.sharedFrame == plan.size && s.now - s.lastOutput < sharedFrameLifetime;
+    const bool fresh =
+        s.sharedFrame && *s.sharedFrame == plan.size && s.now - s.lastOutput < sharedFrameLifetime;
     plan.draw = fresh ? StagePlan::Draw::copyShared : StagePlan::Draw::own;
     return plan;
 }

@@ -10,31 +10,31 @@
 namespace velmo {
 
 struct StageState {
-    bool output = false;        // the projector's view (else the preview)
+    bool output = false; // the projector's view (else the preview)
     bool projecting = false;
     bool blackout = true;
-    bool scanLayers = false;    // the scan sheet's pattern layers are shown
-    PixelSize canvas;           // the map's size in pixels
-    PixelSize backing;          // the view's own size in backing pixels
-    double now = 0;             // host seconds
-    double lastOutput = 0;      // when the projector last rendered the shared frame
+    bool scanLayers = false;              // the scan sheet's pattern layers are shown
+    PixelSize canvas;                     // the map's size in pixels
+    PixelSize backing;                    // the view's own size in backing pixels
+    double now = 0;                       // host seconds
+    double lastOutput = 0;                // when the projector last rendered the shared frame
     std::optional<PixelSize> sharedFrame; // the shared frame's size, when there is one
 };
 
 struct StagePlan {
     enum class Draw {
-        skip,        // nothing to draw this frame
-        own,         // render into the view's own picture
-        shared,      // projector: render into the shared frame and show it
-        copyShared,  // preview: show the projector's shared frame
+        skip,       // nothing to draw this frame
+        own,        // render into the view's own picture
+        shared,     // projector: render into the shared frame and show it
+        copyShared, // preview: show the projector's shared frame
     };
     Draw draw = Draw::skip;
     bool live = false;
-    bool leads = false;          // samples the camera, media and sound
-    bool drawLayers = true;      // false: the projector during blackout shows black
-    bool makeShared = false;     // the shared frame must be (re)made at `size`
-    bool releaseShared = false;  // the shared frame is no longer needed
-    PixelSize size;              // the picture's size in pixels
+    bool leads = false;         // samples the camera, media and sound
+    bool drawLayers = true;     // false: the projector during blackout shows black
+    bool makeShared = false;    // the shared frame must be (re)made at `size`
+    bool releaseShared = false; // the shared frame is no longer needed
+    PixelSize size;             // the picture's size in pixels
 };
 
 // How long the preview keeps showing the projector's frame after its last render.

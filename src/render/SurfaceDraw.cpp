@@ -7,7 +7,8 @@ namespace velmo {
 namespace {
 
 void copyCurve(Float16& into, const MusicHistory::Curve& curve) {
-    for (std::size_t k = 0; k < curve.size(); ++k) into[k] = curve[k];
+    for (std::size_t k = 0; k < curve.size(); ++k)
+        into[k] = curve[k];
 }
 
 } // namespace
@@ -20,7 +21,8 @@ bool showsEffect(const Layer& layer) {
     return !layer.particles && !layer.background && !layer.camera && !layer.mediaID;
 }
 
-std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSound& sound, const DrawInputs& inputs) {
+std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSound& sound,
+                                 const DrawInputs& inputs) {
     if (layer.mediaID && !inputs.media) return std::nullopt;
 
     DrawPlan plan;
@@ -62,11 +64,14 @@ std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSoun
         const MusicFrame& base = live ? (*sound.responses)[std::size_t(layer.effect)] : sound.sound;
         const MusicFrame effect = shapedSound(base, layer.drive, layer.response);
         const MusicHistory empty;
-        const MusicHistory& history = live ? *sound.history : sound.emptyHistory ? *sound.emptyHistory : empty;
+        const MusicHistory& history = live                 ? *sound.history
+                                      : sound.emptyHistory ? *sound.emptyHistory
+                                                           : empty;
         u.params.z = effect.level;
         u.params.w = effect.bass;
         u.bands = {effect.mid, effect.high, effect.onset, 0};
-        for (std::size_t k = 0; k < effect.wave.size(); ++k) u.wave[k] = effect.wave[k];
+        for (std::size_t k = 0; k < effect.wave.size(); ++k)
+            u.wave[k] = effect.wave[k];
         copyCurve(u.echo, history.trail(layer.drive, layer.response, current));
         const auto spectrum = history.spectrum(layer.drive, layer.response, effect);
         copyCurve(u.low, spectrum[0]);

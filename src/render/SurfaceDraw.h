@@ -20,25 +20,25 @@ namespace velmo {
 
 // The sound of a frame as every draw of it reads it.
 struct FrameSound {
-    MusicFrame sound;                             // the frame's shaped sound, or silence
-    bool live = false;                            // use the per-effect responses and the recorded history
+    MusicFrame sound;  // the frame's shaped sound, or silence
+    bool live = false; // use the per-effect responses and the recorded history
     const std::array<MusicFrame, 22>* responses = nullptr; // by effect value; read when live
-    const MusicHistory* history = nullptr;        // recorded; read when live
-    const MusicHistory* emptyHistory = nullptr;   // never recorded into; read when not live
+    const MusicHistory* history = nullptr;                 // recorded; read when live
+    const MusicHistory* emptyHistory = nullptr;            // never recorded into; read when not live
 };
 
 // What the frame holds for one layer.
 struct DrawInputs {
-    bool layerTexture = false;                    // a particle or background picture was made
-    bool cameraPicture = false;                   // the live camera has a picture this frame
+    bool layerTexture = false;  // a particle or background picture was made
+    bool cameraPicture = false; // the live camera has a picture this frame
     struct Media {
         bool straightAlpha = false;
         Float4 orientation{1, 0, 0, 1};
     };
-    std::optional<Media> media;                   // the layer's media picture, when there is one
-    bool reflection = false;                      // a mercury reflection was rendered for it
-    std::array<int, 2> target{0, 0};              // the pass's colour target in pixels
-    bool simulation = false;                      // its simulation gave light and heat textures
+    std::optional<Media> media;      // the layer's media picture, when there is one
+    bool reflection = false;         // a mercury reflection was rendered for it
+    std::array<int, 2> target{0, 0}; // the pass's colour target in pixels
+    bool simulation = false;         // its simulation gave light and heat textures
 };
 
 // What texture 0 of a draw shows.
@@ -64,7 +64,8 @@ bool showsEffect(const Layer& layer);
 
 // The draw of `layer` at frame time `time`, or none when it is not drawn this frame (media
 // without a picture, particles or a background without a texture).
-std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSound& sound, const DrawInputs& inputs);
+std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSound& sound,
+                                 const DrawInputs& inputs);
 
 // The collision field of the particle layer at `index`: its key, and which layers are painted as
 // obstacles (those in front of it that are not particle layers themselves). None when the layer

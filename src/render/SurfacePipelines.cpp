@@ -35,8 +35,7 @@ SurfacePipelines::SurfacePipelines(std::span<const ShaderFile> files) {
     glCreateVertexArrays(1, &vertexArray);
     vertexArray_.reset(vertexArray);
     glVertexArrayElementBuffer(vertexArray, buffer);
-    if (!buffer || !vertexArray)
-        throw RendererError("the GPU could not make the bend mesh index buffer");
+    if (!buffer || !vertexArray) throw RendererError("the GPU could not make the bend mesh index buffer");
     constexpr std::string_view label = "Velmo · bend mesh";
     glObjectLabel(GL_BUFFER, buffer, GLsizei(label.size()), label.data());
 }

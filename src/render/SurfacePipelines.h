@@ -14,7 +14,7 @@ namespace velmo {
 class SurfacePipelines {
 public:
     static constexpr int count = 23;
-    static constexpr int content = 22; // camera, media, particle and background pictures
+    static constexpr int content = 22;  // camera, media, particle and background pictures
     static constexpr int meshSide = 33; // vertices per side of the 32 × 32 cell bend mesh
     static constexpr int meshIndexCount = 32 * 32 * 6;
 

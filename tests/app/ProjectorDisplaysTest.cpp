@@ -14,10 +14,9 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace velmo {
@@ -44,7 +43,8 @@ double meanBrightness(const QImage& image) {
     const QImage small = image.scaled(64, 36).convertToFormat(QImage::Format_RGB32);
     double sum = 0;
     for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x) sum += qGray(small.pixel(x, y));
+        for (int x = 0; x < small.width(); ++x)
+            sum += qGray(small.pixel(x, y));
     return sum / (small.width() * small.height());
 }
 
@@ -53,7 +53,8 @@ double meanDifference(const QImage& a, const QImage& b) {
     const QImage sb = b.scaled(64, 36).convertToFormat(QImage::Format_RGB32);
     double sum = 0;
     for (int y = 0; y < sa.height(); ++y)
-        for (int x = 0; x < sa.width(); ++x) sum += std::abs(qGray(sa.pixel(x, y)) - qGray(sb.pixel(x, y)));
+        for (int x = 0; x < sa.width(); ++x)
+            sum += std::abs(qGray(sa.pixel(x, y)) - qGray(sb.pixel(x, y)));
     return sum / (sa.width() * sa.height());
 }
 
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     // A display number nobody uses.
     int number = 90;
-    while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
+    while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
     velmo::displayName = ":" + std::to_string(number);
     if (velmo::virtualDisplays("start " + velmo::displayName + " 1280x720 1024x768") != 0) {
         std::fprintf(stderr, "cannot start the virtual displays (Xorg with the dummy driver)\n");

@@ -1,5 +1,6 @@
-#include "app/views/Palette.h"
 #include "app/views/Workspace.h"
+
+#include "app/views/Palette.h"
 #include "editor/Editor.h"
 #include "render/views/RendererContext.h"
 #include "render/views/SurfaceView.h"
@@ -29,7 +30,8 @@ TEST(Workspace, ShowsTheDarkEditorWindowWithItsPreview) {
     EXPECT_EQ(window.palette().color(QPalette::Highlight), toQColor(Color::accent));
     // The preview keeps the canvas's proportions.
     const QSize preview = window.preview().size();
-    EXPECT_NEAR(double(preview.width()) / preview.height(), editor.map().size.width / editor.map().size.height, 0.01);
+    EXPECT_NEAR(double(preview.width()) / preview.height(),
+                editor.map().size.width / editor.map().size.height, 0.01);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // The sun's position for the globe, and the feed's texture binding before live layers exist.
 
-#include "earth/EarthData.h"
 #include "earth/EarthFeed.h"
+
+#include "earth/EarthData.h"
 #include "harness/GlContext.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace velmo {
 namespace {

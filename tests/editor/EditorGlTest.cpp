@@ -3,7 +3,6 @@
 #include "render/Renderer.h"
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -78,7 +77,8 @@ TEST_F(EditorGlTest, WhileItsContextCannotBeMadeCurrentTheRendererIsLeftAlone) {
     EXPECT_TRUE(hasReflection(vanished));
 
     offline.loadThumbnails();
-    for (int turn = 0; turn < 100 && offline.loadingThumbnails(); ++turn) QCoreApplication::processEvents();
+    for (int turn = 0; turn < 100 && offline.loadingThumbnails(); ++turn)
+        QCoreApplication::processEvents();
     EXPECT_TRUE(offline.thumbnails().empty());
     EXPECT_EQ(tries, 2 + int(effectLibrary.size()));
 }

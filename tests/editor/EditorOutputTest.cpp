@@ -134,7 +134,8 @@ TEST_F(Output, AChangedDisplayStopsTheOutputWithAMessage) {
         bool stops;
     } cases[] = {
         {"nothing changed", [](FakeDesktop&) {}, false},
-        {"another display came", [](FakeDesktop& d) { d.screens.push_back(display(3, 3360, 800, 600)); }, false},
+        {"another display came", [](FakeDesktop& d) { d.screens.push_back(display(3, 3360, 800, 600)); },
+         false},
         {"display unplugged", [](FakeDesktop& d) { d.screens.pop_back(); }, true},
         {"resolution changed", [](FakeDesktop& d) { d.screens.back().frame.width = 1280; }, true},
         {"display mode changed", [](FakeDesktop& d) { d.screens.back().mode = 50000; }, true},
@@ -151,7 +152,8 @@ TEST_F(Output, AChangedDisplayStopsTheOutputWithAMessage) {
         c.change(desktop);
         editor.refreshDisplays();
         EXPECT_EQ(editor.projecting(), !c.stops) << c.what;
-        EXPECT_EQ(editor.message(), c.stops ? "Display changed. Check the output before reconnecting." : "") << c.what;
+        EXPECT_EQ(editor.message(), c.stops ? "Display changed. Check the output before reconnecting." : "")
+            << c.what;
         EXPECT_TRUE(!c.stops || editor.blackout()) << c.what;
     }
 }

@@ -26,7 +26,8 @@ TEST(Display, BackingSizeIsRoundedToWholePixels) {
         {1707, 960, 1.25, {2134, 1200}}, // 2133.75 rounds up
         {1366, 768, 1.5, {2049, 1152}},
     };
-    for (const auto& c : cases) EXPECT_EQ(display(1, c.w, c.h, c.scale).backing(), c.backing) << c.w << "x" << c.scale;
+    for (const auto& c : cases)
+        EXPECT_EQ(display(1, c.w, c.h, c.scale).backing(), c.backing) << c.w << "x" << c.scale;
 }
 
 TEST(Display, SignatureFollowsIdentitySizeAndMode) {
@@ -39,7 +40,8 @@ TEST(Display, SignatureFollowsIdentitySizeAndMode) {
     remoded.mode = 50000;
     Display other = d;
     other.id = 8;
-    for (const Display* changed : {&resized, &remoded, &other}) EXPECT_NE(changed->signature(), d.signature());
+    for (const Display* changed : {&resized, &remoded, &other})
+        EXPECT_NE(changed->signature(), d.signature());
     // The position of the display on the desktop is not part of it.
     Display moved = d;
     moved.frame.x = 1920;
@@ -47,11 +49,12 @@ TEST(Display, SignatureFollowsIdentitySizeAndMode) {
 }
 
 TEST(Display, CandidatesLeaveOutTheEditorsDisplayAndMirrors) {
-    const std::vector<Display> all = {display(1, 1920, 1080), display(2, 1280, 720), display(3, 800, 600, 1, true),
-                                      display(4, 1024, 768)};
+    const std::vector<Display> all = {display(1, 1920, 1080), display(2, 1280, 720),
+                                      display(3, 800, 600, 1, true), display(4, 1024, 768)};
     auto ids = [](const std::vector<Display>& list) {
         std::vector<std::uint32_t> result;
-        for (const auto& d : list) result.push_back(d.id);
+        for (const auto& d : list)
+            result.push_back(d.id);
         return result;
     };
     EXPECT_EQ(ids(candidateDisplays(all, 1)), (std::vector<std::uint32_t>{2, 4}));

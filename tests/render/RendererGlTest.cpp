@@ -5,9 +5,8 @@
 #include "RendererFixture.h"
 #include "document/Patch.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
 
@@ -61,7 +60,8 @@ const std::vector<Vec2> topLeft{{0.1, 0.1}, {0.5, 0.1}, {0.5, 0.4}, {0.1, 0.4}};
 TEST_F(RendererGl, AnEmptyListClearsToOpaqueBlack) {
     const auto picture = frame({});
     for (int y = 0; y < height; y += 7)
-        for (int x = 0; x < width; x += 7) ASSERT_EQ(pixel(picture, x, y), black) << x << ", " << y;
+        for (int x = 0; x < width; x += 7)
+            ASSERT_EQ(pixel(picture, x, y), black) << x << ", " << y;
 }
 
 TEST_F(RendererGl, AQuadLandsWhereItsCornersAreTheRightWayUp) {
@@ -69,9 +69,9 @@ TEST_F(RendererGl, AQuadLandsWhereItsCornersAreTheRightWayUp) {
     const auto picture = frame(std::span(&layer, 1));
     EXPECT_EQ(at(picture, {0.12, 0.12}), white);
     EXPECT_EQ(at(picture, {0.48, 0.38}), white);
-    EXPECT_EQ(at(picture, {0.3, 0.05}), black);  // above the top edge
-    EXPECT_EQ(at(picture, {0.3, 0.45}), black);  // below the bottom edge
-    EXPECT_EQ(at(picture, {0.3, 0.7}), black);   // where an upside-down picture would put it
+    EXPECT_EQ(at(picture, {0.3, 0.05}), black); // above the top edge
+    EXPECT_EQ(at(picture, {0.3, 0.45}), black); // below the bottom edge
+    EXPECT_EQ(at(picture, {0.3, 0.7}), black);  // where an upside-down picture would put it
     EXPECT_EQ(at(picture, {0.55, 0.2}), black);
     EXPECT_EQ(at(picture, {0.05, 0.2}), black);
 }
@@ -88,14 +88,18 @@ TEST_F(RendererGl, LaterSurfacesAreInFrontPremultiplied) {
 }
 
 TEST_F(RendererGl, CutOutsShowBlackAndOutlinesClip) {
-    const Layer cut = lit(topLeft, [](Face& face) { face.cuts = {{{0.4, 0.4}, {0.6, 0.4}, {0.6, 0.6}, {0.4, 0.6}}}; });
+    const Layer cut = lit(topLeft, [](Face& face) {
+        face.cuts = {{{0.4, 0.4}, {0.6, 0.4}, {0.6, 0.6}, {0.4, 0.6}}};
+    });
     auto picture = frame(std::span(&cut, 1));
     EXPECT_EQ(at(picture, {0.3, 0.25}), black); // the centre of the surface is the cut-out's centre
     EXPECT_EQ(at(picture, {0.14, 0.14}), white);
     EXPECT_EQ(at(picture, {0.46, 0.36}), white);
 
     // A diamond outline: the surface's corners fall outside it.
-    const Layer outlined = lit(topLeft, [](Face& face) { face.outline = {{{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}}}; });
+    const Layer outlined = lit(topLeft, [](Face& face) {
+        face.outline = {{{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}}};
+    });
     picture = frame(std::span(&outlined, 1));
     EXPECT_EQ(at(picture, {0.3, 0.25}), white);
     EXPECT_EQ(at(picture, {0.12, 0.12}), black);
@@ -110,7 +114,7 @@ TEST_F(RendererGl, ObstacleMasksAreHardEdgedAndMayIgnoreTheOutline) {
     auto picture = frame(std::span(&mask, 1));
     EXPECT_EQ(at(picture, {0.3, 0.25}), white);
     EXPECT_EQ(at(picture, {0.12, 0.12}), black); // outside the outline nothing is painted
-    mask.u.params.z = 1; // an emitter without origin: its outline is no wall
+    mask.u.params.z = 1;                         // an emitter without origin: its outline is no wall
     picture = frame(std::span(&mask, 1));
     EXPECT_EQ(at(picture, {0.12, 0.12}), white);
 }
@@ -142,7 +146,8 @@ TEST_F(RendererGl, StripesFollowTheRaisedCosineLaw) {
             for (int x = 0; x < width; x += 3) {
                 const double u = (x + 0.5) / width, v = (y + 0.5) / height;
                 const double expected =
-                    255 * (0.5 + 0.5 * std::cos(2 * std::numbers::pi * (pattern.x * u + pattern.y * v + pattern.z)));
+                    255 * (0.5 + 0.5 * std::cos(2 * std::numbers::pi *
+                                                (pattern.x * u + pattern.y * v + pattern.z)));
                 const auto p = pixel(picture, x, y);
                 ASSERT_NEAR(p[0], expected, 1.5) << x << ", " << y;
                 ASSERT_EQ(p[0], p[1]);
@@ -200,7 +205,8 @@ TEST_F(RendererGl, MediaFitsOrFillsAndTurnsByItsOrientation) {
         renderer_->mediaFrames.clear();
         auto texture = CameraTexture::make(wide);
         ASSERT_TRUE(texture);
-        renderer_->mediaFrames.emplace(*layer.mediaID, Renderer::MediaFrame{nullptr, std::move(*texture), {1, 0, 0, 1}});
+        renderer_->mediaFrames.emplace(*layer.mediaID,
+                                       Renderer::MediaFrame{nullptr, std::move(*texture), {1, 0, 0, 1}});
         const auto picture = frame(std::span(&layer, 1));
         EXPECT_EQ(at(picture, {0.3, 0.5}), red);
         EXPECT_EQ(at(picture, {0.7, 0.5}), green);
@@ -212,8 +218,8 @@ TEST_F(RendererGl, MediaFitsOrFillsAndTurnsByItsOrientation) {
     face.mediaFit = false;
     const Layer turned(face, square, canvas, false, std::nullopt);
     renderer_->mediaFrames.clear();
-    renderer_->mediaFrames.emplace(*turned.mediaID,
-                                   Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(wide)), {0, 1, -1, 0}});
+    renderer_->mediaFrames.emplace(
+        *turned.mediaID, Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(wide)), {0, 1, -1, 0}});
     const auto picture = frame(std::span(&turned, 1));
     EXPECT_EQ(at(picture, {0.5, 0.2}), red);
     EXPECT_EQ(at(picture, {0.5, 0.8}), green);
@@ -221,8 +227,9 @@ TEST_F(RendererGl, MediaFitsOrFillsAndTurnsByItsOrientation) {
     // A picture with straight alpha is premultiplied before it is laid over black.
     PixelBuffer halfRed{1, 1, 4, {0, 0, 255, 128}, true};
     renderer_->mediaFrames.clear();
-    renderer_->mediaFrames.emplace(*turned.mediaID,
-                                   Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(halfRed)), {1, 0, 0, 1}});
+    renderer_->mediaFrames.emplace(
+        *turned.mediaID,
+        Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(halfRed)), {1, 0, 0, 1}});
     const auto straight = at(frame(std::span(&turned, 1)), {0.5, 0.5});
     EXPECT_NEAR(straight[0], 128, 1);
     EXPECT_EQ(straight[3], 255);
@@ -241,7 +248,8 @@ TEST_F(RendererGl, ThumbnailsHaveTheirSizesAndAnEmptyPictureIsOpaqueBlack) {
     EXPECT_EQ(effect->width, 144);
     EXPECT_EQ(effect->height, 94);
     for (std::size_t i = 0; i < effect->rgba.size(); i += 4)
-        ASSERT_EQ((std::array<int, 4>{effect->rgba[i], effect->rgba[i + 1], effect->rgba[i + 2], effect->rgba[i + 3]}),
+        ASSERT_EQ((std::array<int, 4>{effect->rgba[i], effect->rgba[i + 1], effect->rgba[i + 2],
+                                      effect->rgba[i + 3]}),
                   black);
     const auto preset = renderer_->thumbnail(layer, false);
     ASSERT_TRUE(preset);
@@ -255,7 +263,8 @@ TEST_F(RendererGl, ThumbnailsHaveTheirSizesAndAnEmptyPictureIsOpaqueBlack) {
     const auto drawn = renderer_->thumbnail(ripple, true);
     ASSERT_TRUE(drawn);
     int lit = 0;
-    for (std::size_t i = 0; i < drawn->rgba.size(); i += 4) lit += drawn->rgba[i] + drawn->rgba[i + 1] + drawn->rgba[i + 2] > 30;
+    for (std::size_t i = 0; i < drawn->rgba.size(); i += 4)
+        lit += drawn->rgba[i] + drawn->rgba[i + 1] + drawn->rgba[i + 2] > 30;
     EXPECT_GT(lit, 100);
 }
 

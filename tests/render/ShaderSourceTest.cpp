@@ -3,9 +3,8 @@
 
 #include "render/ShaderSource.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 
 namespace velmo {
 namespace {
@@ -40,7 +39,8 @@ TEST(ShaderSource, ResolvesBesideTheIncluderAndAboveIt) {
 TEST(ShaderSource, MissingFilesAreNamed) {
     EXPECT_EQ(assembleShader("nothing.frag", "", files).error, "shader file \"nothing.frag\" is missing");
     const auto broken = assembleShader("broken.frag", "", files);
-    EXPECT_EQ(broken.error, "shader file \"common/none.glsl\" is missing (included from broken.frag, line 1)");
+    EXPECT_EQ(broken.error,
+              "shader file \"common/none.glsl\" is missing (included from broken.frag, line 1)");
     EXPECT_EQ(broken.text, "");
 }
 

@@ -102,14 +102,16 @@ TEST(StageFrame, BlackoutShowsBlackOnTheProjectorWhileThePreviewLeads) {
 TEST(StageFrame, FrameCounterPublishesRoundedRateOncePerSecond) {
     FrameCounter counter{.last = 0, .count = 0};
     std::optional<int> published;
-    for (int i = 1; i <= 60; ++i) published = counter.tick(i / 60.0);
+    for (int i = 1; i <= 60; ++i)
+        published = counter.tick(i / 60.0);
     ASSERT_TRUE(published); // the 60th frame lands on 1 s
     EXPECT_EQ(*published, 60);
     EXPECT_EQ(counter.count, 0);
     EXPECT_FALSE(counter.tick(1.5));
     // 45 frames over 1.5 s: 30 a second; halves round away from zero.
     FrameCounter half{.last = 0, .count = 0};
-    for (int i = 0; i < 4; ++i) half.tick(0.1);
+    for (int i = 0; i < 4; ++i)
+        half.tick(0.1);
     EXPECT_EQ(half.tick(2.0), 3); // 5 frames / 2 s = 2.5 -> 3
 }
 

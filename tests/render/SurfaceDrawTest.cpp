@@ -23,7 +23,8 @@ MusicFrame loud() {
     frame.mid = 0.4f;
     frame.high = 0.2f;
     frame.onset = 0.5f;
-    for (std::size_t k = 0; k < frame.wave.size(); ++k) frame.wave[k] = k % 2 ? -0.5f : 0.5f;
+    for (std::size_t k = 0; k < frame.wave.size(); ++k)
+        frame.wave[k] = k % 2 ? -0.5f : 0.5f;
     return frame;
 }
 
@@ -115,7 +116,8 @@ TEST(SurfaceDraw, LiveDrawsReadTheEffectsResponseAndTheRecordedHistory) {
 
 TEST(SurfaceDraw, ContentLayersNeedTheirPicture) {
     Fixture f;
-    Layer particles = layerFor(Effect::trace, [](Face& face) { face.selectLibrary(MaterialLibrary::particles); });
+    Layer particles =
+        layerFor(Effect::trace, [](Face& face) { face.selectLibrary(MaterialLibrary::particles); });
     ASSERT_TRUE(particles.particles);
     EXPECT_FALSE(planDraw(particles, 1, f.sound(false), {}));
     DrawInputs withTexture;
@@ -195,7 +197,9 @@ TEST(SurfaceDraw, ParticlesCollideWithTheSurfacesInFrontOfThem) {
         face.outline = {{{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}}};
     });
     const Layer behind = layerFor(Effect::silk);
-    const Layer inFront = layerFor(Effect::abyss, [](Face& face) { face.cuts = {{{0.2, 0.2}, {0.4, 0.2}, {0.3, 0.4}}}; });
+    const Layer inFront = layerFor(Effect::abyss, [](Face& face) {
+        face.cuts = {{{0.2, 0.2}, {0.4, 0.2}, {0.3, 0.4}}};
+    });
     Layer sparks = rain;
     sparks.particles->preset = ParticlePreset::sparks;
     const std::array<Layer, 4> layers{behind, rain, sparks, inFront};

@@ -5,7 +5,6 @@
 #include "render/SurfacePipelines.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -49,8 +48,10 @@ TEST_F(SurfacePipelinesGl, AMissingOrBrokenShaderFailsCreationWithItsName) {
     EXPECT_EQ(creationFailure(replaced("surface.vert", "")), "shader file \"surface.vert\" is missing");
     EXPECT_EQ(creationFailure(replaced("effects/effects.glsl", "")),
               "shader file \"effects/effects.glsl\" is missing (included from surface.frag, line 8)");
-    const std::string broken = creationFailure(replaced("effects/effects.glsl", "vec4 effectColor(vec2 uv) {\n  return nonsense;\n}\n"));
-    EXPECT_NE(broken.find("shader \"surface.frag\" (#define PIPELINE 0) does not compile"), std::string::npos) << broken;
+    const std::string broken = creationFailure(
+        replaced("effects/effects.glsl", "vec4 effectColor(vec2 uv) {\n  return nonsense;\n}\n"));
+    EXPECT_NE(broken.find("shader \"surface.frag\" (#define PIPELINE 0) does not compile"), std::string::npos)
+        << broken;
     EXPECT_NE(broken.find("effects/effects.glsl:2"), std::string::npos) << broken;
 }
 

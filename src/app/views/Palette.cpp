@@ -13,14 +13,17 @@ QColor toQColor(const ThemeColor& c) {
 
 namespace {
 // A grey at the given white level.
-QColor white(double level, double alpha = 1.0) { return QColor::fromRgbF(float(level), float(level), float(level), float(alpha)); }
+QColor white(double level, double alpha = 1.0) {
+    return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
+}
 } // namespace
 
 void applyTheme(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Outside a desktop that names its own icon theme, the dark Breeze icons match the palette.
     const QString icons = QIcon::themeName();
-    if (icons.isEmpty() || icons == QStringLiteral("hicolor")) QIcon::setThemeName(QStringLiteral("breeze-dark"));
+    if (icons.isEmpty() || icons == QStringLiteral("hicolor"))
+        QIcon::setThemeName(QStringLiteral("breeze-dark"));
 
     const QColor panel = toQColor(Color::panel);
     const QColor stage = toQColor(Color::stage);

@@ -11,7 +11,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace velmo {
@@ -22,7 +21,9 @@ QString sizeLabel(double width, double height) {
     return QStringLiteral("%1 × %2").arg(std::lround(width)).arg(std::lround(height));
 }
 
-QColor orange() { return QColor(255, 159, 10); }
+QColor orange() {
+    return QColor(255, 159, 10);
+}
 
 } // namespace
 
@@ -49,12 +50,15 @@ Workspace::Workspace(Editor& editor, RendererContext& gpu, QWidget* parent)
 
     output_ = new QToolButton(header);
     output_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    output_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: black; border-radius: 8px; padding: 6px 13px; }"
-                                          "QToolButton:disabled { background: rgba(255,255,255,0.08); color: gray; }")
-                               .arg(toQColor(Color::accent).name()));
+    output_->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: black; border-radius: 8px; padding: 6px 13px; }"
+                       "QToolButton:disabled { background: rgba(255,255,255,0.08); color: gray; }")
+            .arg(toQColor(Color::accent).name()));
     connect(output_, &QToolButton::clicked, this, [this] {
-        if (editor_.projecting()) editor_.stopOutput();
-        else editor_.project();
+        if (editor_.projecting())
+            editor_.stopOutput();
+        else
+            editor_.project();
     });
     header->addWidget(output_);
 
@@ -110,7 +114,8 @@ void Workspace::refresh() {
     displayMenu_->setEnabled(!projecting);
     QMenu* menu = displayMenu_->menu();
     menu->clear();
-    if (editor_.screens().empty()) menu->addAction(QStringLiteral("Extend your desktop in Displays settings."))->setEnabled(false);
+    if (editor_.screens().empty())
+        menu->addAction(QStringLiteral("Extend your desktop in Displays settings."))->setEnabled(false);
     for (const Display& display : editor_.screens()) {
         const PixelSize backing = display.backing();
         QAction* item = menu->addAction(QString::fromStdString(display.name) + QStringLiteral("   ") +
@@ -121,21 +126,26 @@ void Workspace::refresh() {
 
     output_->setEnabled(screen != nullptr);
     output_->setText(projecting ? QStringLiteral("Stop output") : QStringLiteral("Connect"));
-    output_->setIcon(QIcon::fromTheme(projecting ? QStringLiteral("media-playback-stop") : QStringLiteral("video-display")));
+    output_->setIcon(QIcon::fromTheme(projecting ? QStringLiteral("media-playback-stop")
+                                                 : QStringLiteral("video-display")));
     output_->setToolTip(projecting ? QStringLiteral("Return the display to the desktop")
                                    : QStringLiteral("Project the current canvas immediately"));
 
     const bool hidden = projecting && editor_.blackout();
     blackout_->setEnabled(projecting);
     blackout_->setText(hidden ? QStringLiteral("Show") : QStringLiteral("Hide"));
-    blackout_->setIcon(QIcon::fromTheme(hidden ? QStringLiteral("view-visible") : QStringLiteral("view-hidden")));
-    blackout_->setStyleSheet(hidden ? QStringLiteral("QToolButton { background: rgba(255,159,10,0.22); border-radius: 8px; }")
-                                    : QStringLiteral("QToolButton { background: rgba(255,255,255,0.075); border-radius: 8px; }"));
+    blackout_->setIcon(
+        QIcon::fromTheme(hidden ? QStringLiteral("view-visible") : QStringLiteral("view-hidden")));
+    blackout_->setStyleSheet(
+        hidden ? QStringLiteral("QToolButton { background: rgba(255,159,10,0.22); border-radius: 8px; }")
+               : QStringLiteral("QToolButton { background: rgba(255,255,255,0.075); border-radius: 8px; }"));
 
     hint_->setText(QString::fromStdString(editor_.message()));
-    QString state = !projecting ? QStringLiteral("Preview only")
-                                : (editor_.blackout() ? QStringLiteral("Output hidden") : QStringLiteral("Projecting"));
-    QString text = state + QStringLiteral("   ") + sizeLabel(editor_.map().size.width, editor_.map().size.height);
+    QString state =
+        !projecting ? QStringLiteral("Preview only")
+                    : (editor_.blackout() ? QStringLiteral("Output hidden") : QStringLiteral("Projecting"));
+    QString text =
+        state + QStringLiteral("   ") + sizeLabel(editor_.map().size.width, editor_.map().size.height);
     if (projecting) text += QStringLiteral("  ·  %1 fps").arg(editor_.fps());
     status_->setText(text);
 }

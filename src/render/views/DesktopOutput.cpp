@@ -21,7 +21,8 @@ DesktopOutput::DesktopOutput(RendererContext& gpu, QObject* parent) : QObject(pa
     });
     connect(app, &QGuiApplication::screenRemoved, this, &DesktopOutput::screensChanged);
     connect(app, &QGuiApplication::primaryScreenChanged, this, &DesktopOutput::screensChanged);
-    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
 }
 
 DesktopOutput::~DesktopOutput() = default;
@@ -43,10 +44,16 @@ void DesktopOutput::watch(QScreen* screen) {
 void DesktopOutput::screensChanged() {
     // Screen signals arrive while Qt is still updating its list; look once it has settled.
     QMetaObject::invokeMethod(
-        this, [this] { if (editor_) editor_->refreshDisplays(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (editor_) editor_->refreshDisplays();
+        },
+        Qt::QueuedConnection);
 }
 
-std::vector<Display> DesktopOutput::displays() { return Screen::all(); }
+std::vector<Display> DesktopOutput::displays() {
+    return Screen::all();
+}
 
 std::optional<std::uint32_t> DesktopOutput::editorDisplay() {
     if (!editorWindow_ || !editorWindow_->screen()) return std::nullopt;
@@ -62,7 +69,8 @@ bool DesktopOutput::askFit(const Display& display) {
     QMessageBox question(editorWindow_);
     question.setIcon(QMessageBox::Question);
     question.setText(QStringLiteral("Fit the map to %1?").arg(QString::fromStdString(display.name)));
-    question.setInformativeText(QStringLiteral("The output resolution has changed. Check the alignment before going live."));
+    question.setInformativeText(
+        QStringLiteral("The output resolution has changed. Check the alignment before going live."));
     QPushButton* fit = question.addButton(QStringLiteral("Fit to display"), QMessageBox::AcceptRole);
     question.addButton(QMessageBox::Cancel);
     question.setDefaultButton(fit);

@@ -33,6 +33,8 @@ RendererContext::~RendererContext() {
     context_.doneCurrent();
 }
 
-bool RendererContext::makeCurrent() { return context_.makeCurrent(&surface_); }
+bool RendererContext::makeCurrent() {
+    return context_.makeCurrent(&surface_);
+}
 
 } // namespace velmo

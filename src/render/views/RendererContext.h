@@ -7,7 +7,6 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-
 #include <memory>
 
 namespace velmo {

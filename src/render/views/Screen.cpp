@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <cmath>
 
 namespace velmo::Screen {
@@ -44,6 +43,8 @@ QScreen* find(std::uint32_t id) {
     return nullptr;
 }
 
-std::string signature(const QScreen* screen) { return describe(screen).signature(); }
+std::string signature(const QScreen* screen) {
+    return describe(screen).signature();
+}
 
 } // namespace velmo::Screen

@@ -5,7 +5,6 @@
 #include "render/views/RendererContext.h"
 
 #include <QOpenGLContext>
-
 #include <chrono>
 #include <cmath>
 
@@ -103,7 +102,8 @@ GLuint StageView::renderFrame() {
     state.backing = {int(std::lround(width() * ratio)), int(std::lround(height() * ratio))};
     state.now = now;
     state.lastOutput = renderer.lastOutput;
-    if (renderer.sharedFrame) state.sharedFrame = PixelSize{renderer.sharedFrame->width(), renderer.sharedFrame->height()};
+    if (renderer.sharedFrame)
+        state.sharedFrame = PixelSize{renderer.sharedFrame->width(), renderer.sharedFrame->height()};
     const StagePlan plan = planStage(state);
     if (plan.draw == StagePlan::Draw::skip) return 0;
     if (!gpu_.makeCurrent()) return 0;
@@ -123,8 +123,10 @@ GLuint StageView::renderFrame() {
         break;
     case StagePlan::Draw::shared:
         if (plan.makeShared)
-            renderer.sharedFrame = RenderTarget::make(plan.size.width, plan.size.height, false, "Velmo · shared frame");
-        if (renderer.sharedFrame && renderer.render({&*renderer.sharedFrame}, layers, time, sound, true, false)) {
+            renderer.sharedFrame =
+                RenderTarget::make(plan.size.width, plan.size.height, false, "Velmo · shared frame");
+        if (renderer.sharedFrame &&
+            renderer.render({&*renderer.sharedFrame}, layers, time, sound, true, false)) {
             renderer.lastOutput = now;
             shown = renderer.sharedFrame->texture();
         }

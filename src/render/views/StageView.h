@@ -8,7 +8,6 @@
 #include "render/StageFrame.h"
 
 #include <QOpenGLWidget>
-
 #include <optional>
 
 namespace velmo {
