@@ -5,6 +5,37 @@
 // 0 current (pulses flowing along each path), 1 echo (rings of light repeating outward from the
 // paths), 2 veins (a branching glow with a heartbeat running from each path's start).
 // Detail is the line width; attacks fire pulses and rings, bass swells the glow, treble shimmers.
+
+// Veins: the side branches of one path seen from a point `arc` along it and `side` across it
+// (signed), in surface heights. Branches leave the path at even steps, alternately left and
+// right, curving away from it and thinning to their tips; `along` says how far out the point is.
+float featuresBranches(float arc, float side, float seed, float width, float px, out float along) {
+    const float spacing = 0.075;
+    float light = 0.0;
+    along = 1.0;
+    for (int k = -1; k <= 0; ++k) {
+        float index = floor(arc / spacing) + float(k);
+        float h = hash11(index * 1.37 + seed * 17.0);
+        float x = arc - (index + 0.35 * h) * spacing;
+        float reach = spacing * (0.8 + 0.7 * h);
+        if (x < 0.0 || x > reach) continue;
+        float f = x / reach;
+        float turn = mod(index, 2.0) < 0.5 ? 1.0 : -1.0;
+        float offset = turn * reach * (0.55 * f + 0.45 * f * f);
+        float slope = 0.55 + 0.9 * f;
+        float distance = abs(side - offset) / sqrt(1.0 + slope * slope);
+        float w = width * 0.45 * (1.0 - 0.75 * f) + 0.5 * px;
+        float core = 1.0 - smoothstep(w - px, w + px, distance);
+        float glow = exp(-distance / (w * 1.5 + 0.005));
+        float lit = (core * 0.8 + glow * 0.45) * (1.0 - 0.7 * f);
+        if (lit > light) {
+            light = lit;
+            along = f;
+        }
+    }
+    return light;
+}
+
 vec4 featuresEffect(vec2 uv) {
     float aspect = surfaceAspect();
     float t = effectTime();
@@ -46,6 +77,15 @@ vec4 featuresEffect(vec2 uv) {
             float beat = fract(t * 0.45 + h * 0.3);
             float pulse = exp(-pow((s - beat * 1.3 + 0.15) / 0.06, 2.0)) * (1.0 + 2.0 * soundAttack());
             float c = (vein * 0.8 + glow * 0.45) * (0.35 + 0.25 * soundBass() + pulse);
+            // The heartbeat runs out into the branches as it passes them.
+            // Each segment draws the branches along its own stretch of the path.
+            float run = dot(d, direction);
+            if (run >= 0.0 && run < lengths.x) {
+                float outward;
+                float side = dot(d, vec2(-direction.y, direction.x));
+                float branch = featuresBranches(lengths.y + run, side, path.y, width, px, outward);
+                c = max(c, branch * (0.3 + 0.3 * soundBass() + pulse * (1.0 - 0.6 * outward)));
+            }
             light = max(light, c);
             heat = max(heat, vein * pulse);
         } else {
@@ -63,23 +103,18 @@ vec4 featuresEffect(vec2 uv) {
 
     vec3 color = tint * light;
     if (style == 1 && nearest < 1.0) {
-        // Echo: copies of the paths' outline spread outward and fade; attacks send out rings of
-        // their own, the recent ones nearest the line.
-        float ringSpacing = 0.035;
-        float phase = nearest / ringSpacing - t * 0.7 + hash11(nearestPath);
-        float ring = pow(0.5 + 0.5 * cos(TAU * phase), 8.0);
-        float fade = exp(-nearest / 0.045) * smoothstep(0.11, 0.06, nearest);
-        float resolve = 1.0 - smoothstep(0.3, 0.7, px / ringSpacing * 3.0);
+        // Echo: copies of the paths' outline ripple outward and fade, one light for all paths so
+        // the rings of neighbours merge; attacks send out rings of their own, the recent ones
+        // nearest the line. Rings closer than a few pixels fade rather than crawl.
+        float ringSpacing = 0.045;
+        float phase = nearest / ringSpacing - t * 0.6;
+        float toRing = abs(fract(phase) - 0.5) * ringSpacing;
+        float ringWidth = max(0.0025, 0.6 * px);
+        float ring = (1.0 - smoothstep(ringWidth - px, ringWidth + px, toRing)) + 0.5 * exp(-toRing / 0.006);
+        float fade = exp(-nearest / 0.07) * smoothstep(0.138, 0.1, nearest) * smoothstep(0.5 * width, 0.5 * width + 0.012, nearest);
+        float resolve = smoothstep(2.5, 4.0, ringSpacing / px);
         float attackRing = curve16(u.echo, nearest / 0.13) * exp(-nearest / 0.1);
-        color += tint * (ring * fade * 0.9 * resolve + attackRing * 0.6);
-    }
-    // Veins: fine capillaries branch off the paths, brightest close to them.
-    float capillaries = gradientNoise(p * 13.0 + nearestPath * 3.1);
-    float capillaryLine = 1.0 - smoothstep(0.6, 1.6, abs(capillaries) / max(fwidth(capillaries), 1e-4));
-    if (style == 2 && nearest < 1.0) {
-        float reach = exp(-nearest / 0.022) * smoothstep(0.1, 0.05, nearest) * smoothstep(0.35, 0.6, valueNoise(p * 9.0 + 4.0));
-        float breathe = 0.6 + 0.4 * sin(t * 1.2 + nearestPath);
-        color += tint * capillaryLine * reach * breathe * (0.45 + 0.4 * soundBass());
+        color += tint * (ring * fade * 0.9 * resolve * (1.0 + 0.6 * soundBass()) + attackRing * 0.6);
     }
     color += mix(tint, vec3(1.0), 0.7) * heat * 0.7;
     float shimmer = 1.0 + soundHigh() * 0.5 * (valueNoise(vec2(nearestS * 200.0, t * 10.0)) - 0.5);
