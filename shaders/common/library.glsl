@@ -228,6 +228,7 @@ vec4 finishLook(vec3 light, vec2 fragCoord) {
 // difference to the exact growthDistance at the pixel (`offset`) is carried over to nearby nodes.
 struct GrowthWeb {
     float size;
+    float jitter;  // how far a node may stray from its cell's middle, in cells (up to 1)
     float offset;
     vec2 centre;
     bool fromCut;
@@ -242,6 +243,7 @@ float webBaseDistance(GrowthWeb web, vec2 q) {
 GrowthWeb growthWeb(vec2 uv, float size, out float distance, out float reach) {
     GrowthWeb web;
     web.size = size;
+    web.jitter = 0.6;
     web.aspect = surfaceAspect();
     web.fromCut = u.starts.w > 0.5;
     web.centre = u.starts.xy * vec2(web.aspect, 1.0);
@@ -250,7 +252,7 @@ GrowthWeb growthWeb(vec2 uv, float size, out float distance, out float reach) {
     return web;
 }
 
-vec2 webNode(GrowthWeb web, vec2 cell) { return (cell + 0.2 + 0.6 * hash22(cell)) * web.size; }
+vec2 webNode(GrowthWeb web, vec2 cell) { return (cell + 0.5 + web.jitter * (hash22(cell) - 0.5)) * web.size; }
 float webDistance(GrowthWeb web, vec2 q) { return max(webBaseDistance(web, q) - web.offset, 0.0); }
 
 // The cell of a node's parent, or the node's own cell for a root (a node next to the origin).
