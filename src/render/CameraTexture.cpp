@@ -1,7 +1,5 @@
 #include "render/CameraTexture.h"
 
-#include <string_view>
-
 namespace velmo {
 
 std::optional<CameraTexture> CameraTexture::make(const PixelBuffer& buffer) {
@@ -9,9 +7,7 @@ std::optional<CameraTexture> CameraTexture::make(const PixelBuffer& buffer) {
     if (buffer.bytesPerRow < 4 * buffer.width || buffer.bytesPerRow % 4 != 0) return std::nullopt;
     if (buffer.bytes.size() < std::size_t(buffer.bytesPerRow) * std::size_t(buffer.height))
         return std::nullopt;
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if (buffer.width > largest || buffer.height > largest) return std::nullopt;
+    if (!gl::fitsTexture(buffer.width, buffer.height)) return std::nullopt;
 
     CameraTexture result;
     GLuint name = 0;
@@ -31,8 +27,7 @@ std::optional<CameraTexture> CameraTexture::make(const PixelBuffer& buffer) {
     glTextureSubImage2D(name, 0, 0, 0, buffer.width, buffer.height, GL_BGRA, GL_UNSIGNED_BYTE,
                         buffer.bytes.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    constexpr std::string_view label = "Velmo · camera picture";
-    glObjectLabel(GL_TEXTURE, name, GLsizei(label.size()), label.data());
+    gl::label(GL_TEXTURE, name, "Velmo · camera picture");
     return result;
 }
 

@@ -8,9 +8,7 @@ namespace velmo {
 
 std::optional<RenderTarget> RenderTarget::make(int width, int height, bool mipmaps, std::string_view label) {
     if (width <= 0 || height <= 0) return std::nullopt;
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if (width > largest || height > largest) return std::nullopt;
+    if (!gl::fitsTexture(width, height)) return std::nullopt;
     RenderTarget target;
     target.width_ = width;
     target.height_ = height;
@@ -23,7 +21,7 @@ std::optional<RenderTarget> RenderTarget::make(int width, int height, bool mipma
     glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTextureParameteri(name, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTextureParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glObjectLabel(GL_TEXTURE, name, GLsizei(label.size()), label.data());
+    gl::label(GL_TEXTURE, name, label);
     GLuint framebuffer = 0;
     glCreateFramebuffers(1, &framebuffer);
     target.framebuffer_.reset(framebuffer);

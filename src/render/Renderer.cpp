@@ -45,8 +45,7 @@ Renderer::Renderer() {
     glTextureStorage2D(empty, 1, GL_RGBA8, 1, 1);
     const std::uint8_t clear[4] = {0, 0, 0, 0};
     glTextureSubImage2D(empty, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, clear);
-    constexpr std::string_view emptyLabel = "Velmo · empty slot";
-    glObjectLabel(GL_TEXTURE, empty, GLsizei(emptyLabel.size()), emptyLabel.data());
+    gl::label(GL_TEXTURE, empty, "Velmo · empty slot");
 
     GLint alignment = 256;
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
@@ -56,8 +55,7 @@ Renderer::Renderer() {
     glCreateBuffers(1, &ring);
     uniformRing_.reset(ring);
     glNamedBufferStorage(ring, GLsizeiptr(uniformStride_) * uniformSlots, nullptr, GL_DYNAMIC_STORAGE_BIT);
-    constexpr std::string_view ringLabel = "Velmo · surface uniforms";
-    glObjectLabel(GL_BUFFER, ring, GLsizei(ringLabel.size()), ringLabel.data());
+    gl::label(GL_BUFFER, ring, "Velmo · surface uniforms");
     if (!empty || !ring)
         throw RendererError("the GPU could not make the renderer's texture slots and buffers");
 }

@@ -25,6 +25,16 @@ void deleteFramebuffer(GLuint name) {
 void deleteVertexArray(GLuint name) {
     glDeleteVertexArrays(1, &name);
 }
+
+void label(GLenum identifier, GLuint name, std::string_view text) {
+    glObjectLabel(identifier, name, GLsizei(text.size()), text.data());
+}
+
+bool fitsTexture(int width, int height) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return width <= largest && height <= largest;
+}
 } // namespace gl
 
 namespace {
@@ -76,7 +86,7 @@ ProgramName linkProgram(GLuint vertex, GLuint fragment, std::string_view label) 
     if (!ok)
         throw RendererError("program \"" + std::string(label) + "\" does not link:\n" +
                             infoLog(program.get(), glGetProgramiv, glGetProgramInfoLog));
-    glObjectLabel(GL_PROGRAM, program.get(), GLsizei(label.size()), label.data());
+    gl::label(GL_PROGRAM, program.get(), label);
     return program;
 }
 

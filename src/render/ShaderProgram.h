@@ -54,6 +54,11 @@ void deleteBuffer(GLuint name);
 void deleteTexture(GLuint name);
 void deleteFramebuffer(GLuint name);
 void deleteVertexArray(GLuint name);
+
+// Names an object for GL debuggers and driver messages.
+void label(GLenum identifier, GLuint name, std::string_view text);
+// Whether a texture of this size is within the driver's limit.
+bool fitsTexture(int width, int height);
 } // namespace gl
 
 using ShaderName = GlName<gl::deleteShader>;

@@ -36,8 +36,7 @@ SurfacePipelines::SurfacePipelines(std::span<const ShaderFile> files) {
     vertexArray_.reset(vertexArray);
     glVertexArrayElementBuffer(vertexArray, buffer);
     if (!buffer || !vertexArray) throw RendererError("the GPU could not make the bend mesh index buffer");
-    constexpr std::string_view label = "Velmo · bend mesh";
-    glObjectLabel(GL_BUFFER, buffer, GLsizei(label.size()), label.data());
+    gl::label(GL_BUFFER, buffer, "Velmo · bend mesh");
 }
 
 void SurfacePipelines::use(int index) const {
