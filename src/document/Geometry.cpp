@@ -75,10 +75,6 @@ Vec2 Warp::transform(Vec2 p, const Mat3& m) {
 
 namespace {
 
-bool inUnitSquare(Vec2 p) {
-    return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1;
-}
-
 bool boxesDisjoint(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     return std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
            std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y);

@@ -18,9 +18,6 @@ constexpr std::string_view corruptMessage =
 bool within(double v, double low, double high) {
     return v >= low && v <= high;
 }
-bool inUnitSquare(Vec2 p) {
-    return within(p.x, 0, 1) && within(p.y, 0, 1);
-}
 
 bool validSize(Size s) {
     return within(s.width, 1, 16384) && within(s.height, 1, 16384) && s.width * s.height <= 40'000'000 &&
@@ -78,7 +75,7 @@ bool validFace(const MapFile& map, const Face& f) {
     if (f.mediaPath && (!f.mediaPath->starts_with('/') || f.mediaPath->find('\0') != std::string::npos))
         return false;
     if (!within(f.speed, 0, 3)) return false;
-    return within(f.tint.r, 0, 1) && within(f.tint.g, 0, 1) && within(f.tint.b, 0, 1);
+    return f.tint.valid();
 }
 
 // The frame of both demonstration maps.

@@ -202,9 +202,7 @@ void Face::selectLibrary(MaterialLibrary to) {
 bool Face::validMaterial() const {
     if (particles && !particles->valid()) return false;
     if (backgroundDetail && !within(*backgroundDetail, 0, 1)) return false;
-    if (particleTint &&
-        !(within(particleTint->r, 0, 1) && within(particleTint->g, 0, 1) && within(particleTint->b, 0, 1)))
-        return false;
+    if (particleTint && !particleTint->valid()) return false;
     if (!material) return true;
     if (camera == true || media == true) return false;
     if (*material == MaterialLibrary::backgrounds) return background.has_value();

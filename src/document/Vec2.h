@@ -61,6 +61,10 @@ inline double cross(Vec2 a, Vec2 b) {
 inline double length(Vec2 a) {
     return std::hypot(a.x, a.y);
 }
+// Within the unit square, edges included: where every normalised point must lie.
+inline bool inUnitSquare(Vec2 p) {
+    return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1;
+}
 
 // A pair of 32-bit floats: an emitter position, or one element of a packed GPU array.
 struct Vec2f {
