@@ -1,42 +1,91 @@
 // velmo_contact_sheet: renders the effect looks headless into PNG contact sheets for a person to
-// judge. One sheet of thumbnails (144 x 94) of every effect in silence, with sound and at other
-// detail values and mappings, and per effect a sheet of four 1280 x 720 frames.
+// judge. Every picture is a real surface drawn by the renderer, as the program draws it (the
+// shaders are those built into the program: rebuild after editing them). One sheet of thumbnails
+// (144 x 94) of every effect in silence, while music plays, at other detail values and on a
+// sphere and a cylinder, and per effect a sheet of four 1280 x 720 frames.
 //
 //   velmo_contact_sheet [--out DIR] [--only trace,ripple] [--no-large]
 
-#include "EffectCanvas.h"
+#include "LookSurface.h"
 #include "harness/GlContext.h"
+#include "render/Renderer.h"
 
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
+using namespace velmo;
 using namespace velmo::preview;
 
 namespace {
 
+// A stretch of analysed music that plays into the renderer before a picture is taken.
+enum class Music { none, groove, treble };
+
 struct Column {
     const char* label;
     float time;
-    Sound sound;
-    float detail = 0.5f;
-    int mapping = 0;
-    int style = 0;
+    Music music = Music::none;
+    float detail = Face::defaultDetail;
+    ProjectionModel projection = ProjectionModel::flat;
 };
 
-QImage toImage(const std::vector<unsigned char>& pixels, int width, int height) {
-    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
-    for (int row = 0; row < height; ++row)
-        std::memcpy(image.scanLine(row), pixels.data() + std::size_t(row) * width * 4, std::size_t(width) * 4);
-    return image;
+// The analyser's frame at `time` of a clip: the groove kicks on every half second, its last kick
+// a tenth of a second before the picture at `end`; the treble clip shimmers over a quiet bass.
+MusicFrame musicAt(Music music, double time, double end) {
+    MusicFrame frame;
+    const double sinceKick = std::fmod(std::max(end - 0.1 - time, 0.0), 0.5);
+    const double kick = time <= end - 0.1 ? 0.5 - sinceKick : time - (end - 0.1);
+    const float decay = float(std::exp(-std::max(kick, 0.0) / 0.12));
+    if (music == Music::groove) {
+        frame.level = 0.55f + 0.25f * decay;
+        frame.bass = 0.25f + 0.75f * decay;
+        frame.mid = 0.35f + 0.1f * float(std::sin(time * 5.0));
+        frame.high = 0.2f + 0.1f * float(std::sin(time * 23.0));
+        frame.onset = kick < 1.0 / 60 ? 1.0f : 0.0f;
+    } else if (music == Music::treble) {
+        frame.level = 0.5f;
+        frame.bass = 0.1f;
+        frame.mid = 0.4f;
+        frame.high = 0.75f + 0.25f * float(std::sin(time * 31.0));
+        frame.onset = std::fmod(time, 0.25) < 1.0 / 60 ? 0.3f : 0.0f;
+    }
+    for (std::size_t k = 0; k < frame.wave.size(); ++k)
+        frame.wave[k] = frame.level * 0.8f * float(std::sin(double(k) * 0.9 + time * 7.0));
+    return frame;
+}
+
+// The picture of `surface` at its time: in silence as the gallery draws it, or live after two
+// seconds of the clip have played through the renderer's sound shaping, as a show draws it.
+std::optional<Image> picture(Renderer& renderer, LookSurface surface, Music music, int width, int height) {
+    if (music == Music::none) return draw(renderer, surface, width, height);
+    renderer.history = {};
+    renderer.dynamics = {};
+    renderer.motions = {};
+    renderer.responses = {};
+    const double end = surface.time;
+    MusicFrame heard;
+    for (double t = end - 2.0; t <= end + 1e-6; t += 1.0 / 60)
+        heard = renderer.musicFrame(musicAt(music, t, end), 1, t);
+    surface.sound = heard;
+    return draw(renderer, surface, width, height, true);
+}
+
+QImage toImage(const Image& image) {
+    QImage result(image.width, image.height, QImage::Format_RGBA8888_Premultiplied);
+    for (int row = 0; row < image.height; ++row)
+        std::memcpy(result.scanLine(row), image.rgba.data() + std::size_t(row) * std::size_t(image.width) * 4,
+                    std::size_t(image.width) * 4);
+    return result;
 }
 
 } // namespace
@@ -49,7 +98,8 @@ int main(int argc, char** argv) {
     bool large = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc) out = argv[++i];
+        if (arg == "--out" && i + 1 < argc)
+            out = argv[++i];
         else if (arg == "--only" && i + 1 < argc) {
             std::string list = argv[++i];
             std::size_t at = 0;
@@ -59,7 +109,8 @@ int main(int argc, char** argv) {
                 if (comma == std::string::npos) break;
                 at = comma + 1;
             }
-        } else if (arg == "--no-large") large = false;
+        } else if (arg == "--no-large")
+            large = false;
         else {
             std::fprintf(stderr, "usage: velmo_contact_sheet [--out DIR] [--only a,b] [--no-large]\n");
             return 2;
@@ -72,37 +123,49 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no headless OpenGL: %s\n", error.c_str());
         return 1;
     }
-    EffectCanvas canvas(VELMO_SHADER_DIR);
+    std::unique_ptr<Renderer> renderer;
+    try {
+        renderer = std::make_unique<Renderer>();
+    } catch (const RendererError& failure) {
+        std::fprintf(stderr, "no renderer: %s\n", failure.what());
+        return 1;
+    }
 
     // Rows: every effect, and the features effect once per style.
     struct Row {
-        int effect;
-        int style;
+        Effect effect;
+        FeatureStyle style;
         std::string label;
     };
     std::vector<Row> chosen;
-    for (int e = 0; e < effectCount; ++e) {
-        if (!only.empty() && !only.count(effectName(e))) continue;
-        if (e == 21) {
-            for (int style = 0; style < 3; ++style)
-                chosen.push_back({e, style, std::string(effectName(e)) + (style == 0 ? " current" : style == 1 ? " echo" : " veins")});
+    for (int e = 0; e < Renderer::effectCount; ++e) {
+        const Effect effect = Effect(e);
+        if (!only.empty() && !only.count(effectName(effect))) continue;
+        if (effect == Effect::features) {
+            for (FeatureStyle style : allFeatureStyles)
+                chosen.push_back(
+                    {effect, style,
+                     std::string(effectName(effect)) + (style == FeatureStyle::current ? " current"
+                                                        : style == FeatureStyle::echo  ? " echo"
+                                                                                       : " veins")});
         } else {
-            chosen.push_back({e, 0, effectName(e)});
+            chosen.push_back({effect, FeatureStyle::current, effectName(effect)});
         }
     }
 
     const Column columns[] = {
-        {"1.3 s", 1.3f, {}},
-        {"4 s", 4.0f, {}},
-        {"11 s", 11.0f, {}},
-        {"bass hit", 6.0f, {0.7f, 1.0f, 0.3f, 0.2f, 1.0f}},
-        {"treble", 6.0f, {0.5f, 0.1f, 0.4f, 1.0f, 0.2f}},
-        {"detail 0", 4.0f, {}, 0.0f},
-        {"detail 1", 4.0f, {}, 1.0f},
-        {"sphere", 4.0f, {}, 0.5f, 1},
-        {"cylinder", 4.0f, {}, 0.5f, 2},
+        {"1.3 s", 1.3f},
+        {"4 s", 4.0f},
+        {"11 s", 11.0f},
+        {"bass hit", 6.0f, Music::groove},
+        {"treble", 6.0f, Music::treble},
+        {"detail 0", 4.0f, Music::none, 0.0f},
+        {"detail 1", 4.0f, Music::none, 1.0f},
+        {"sphere", 4.0f, Music::none, Face::defaultDetail, ProjectionModel::sphere},
+        {"cylinder", 4.0f, Music::none, Face::defaultDetail, ProjectionModel::cylinder},
     };
-    constexpr int tw = 144, th = 94, gap = 6, label = 96, header = 22;
+    const auto [tw, th] = Renderer::thumbnailSize(true);
+    constexpr int gap = 6, label = 96, header = 22;
     const int ncol = int(std::size(columns));
     QImage sheet(label + ncol * (tw + gap), header + int(chosen.size()) * (th + gap), QImage::Format_RGB32);
     sheet.fill(QColor(24, 24, 28));
@@ -115,25 +178,22 @@ int main(int argc, char** argv) {
         painter.drawText(label + c * (tw + gap), 15, columns[c].label);
     int failures = 0;
     for (std::size_t r = 0; r < chosen.size(); ++r) {
-        const int effect = chosen[r].effect;
         const int y = header + int(r) * (th + gap);
         painter.drawText(6, y + th / 2, QString::fromStdString(chosen[r].label));
         for (int c = 0; c < ncol; ++c) {
-            Surface s;
-            s.effect = effect;
+            LookSurface s;
+            s.effect = chosen[r].effect;
             s.style = chosen[r].style;
             s.time = columns[c].time;
-            s.sound = columns[c].sound;
             s.detail = columns[c].detail;
-            s.mapping = columns[c].mapping;
-            if (s.mapping == 1) s.aspect = 1;
-            const auto pixels = canvas.render(s, tw, th);
-            if (pixels.empty()) {
-                std::fprintf(stderr, "%s\n", canvas.error().c_str());
+            s.projection = columns[c].projection;
+            const auto image = picture(*renderer, s, columns[c].music, tw, th);
+            if (!image) {
+                std::fprintf(stderr, "%s: no picture\n", chosen[r].label.c_str());
                 ++failures;
                 break;
             }
-            painter.drawImage(label + c * (tw + gap), y, toImage(pixels, tw, th));
+            painter.drawImage(label + c * (tw + gap), y, toImage(*image));
         }
     }
     painter.end();
@@ -146,29 +206,26 @@ int main(int argc, char** argv) {
 
     if (large) {
         const Column frames[] = {
-            {"1.3 s", 1.3f, {}},
-            {"7 s", 7.0f, {}},
-            {"20 s", 20.0f, {}},
-            {"with music", 9.0f, {0.6f, 0.8f, 0.5f, 0.5f, 0.7f}},
+            {"1.3 s", 1.3f},
+            {"7 s", 7.0f},
+            {"20 s", 20.0f},
+            {"with music", 9.0f, Music::groove},
         };
         for (const Row& row : chosen) {
-            const int effect = row.effect;
             QImage big(2 * 1280 + 8, 2 * 720 + 8, QImage::Format_RGB32);
             big.fill(QColor(24, 24, 28));
             QPainter p(&big);
             for (int k = 0; k < 4; ++k) {
-                Surface s;
-                s.effect = effect;
+                LookSurface s;
+                s.effect = row.effect;
                 s.style = row.style;
-                s.aspect = 1280.0f / 720.0f;
                 s.time = frames[k].time;
-                s.sound = frames[k].sound;
-                const auto pixels = canvas.render(s, 1280, 720);
-                if (pixels.empty()) {
+                const auto image = picture(*renderer, s, frames[k].music, 1280, 720);
+                if (!image) {
                     ++failures;
                     break;
                 }
-                p.drawImage((k % 2) * 1288, (k / 2) * 728, toImage(pixels, 1280, 720));
+                p.drawImage((k % 2) * 1288, (k / 2) * 728, toImage(*image));
             }
             p.end();
             std::string name = row.label;
