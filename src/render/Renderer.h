@@ -58,7 +58,6 @@ public:
         Float4 orientation{1, 0, 0, 1};
     };
 
-    static constexpr int effectCount = 22;
     static constexpr int reflectionWidth = 768;
     static constexpr int reflectionHeight = 432;
 
@@ -109,8 +108,8 @@ public:
     CollisionField collisions;
     MusicHistory history;
     MusicDynamics dynamics;
-    std::array<MaterialMotion, effectCount> motions{};
-    std::array<MusicFrame, effectCount> responses{};
+    std::array<MaterialMotion, allEffects.size()> motions{};
+    std::array<MusicFrame, allEffects.size()> responses{};
     MusicHistory emptyHistory;
     EarthFeed earth;
 

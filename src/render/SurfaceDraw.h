@@ -22,9 +22,10 @@ namespace velmo {
 struct FrameSound {
     MusicFrame sound;  // the frame's shaped sound, or silence
     bool live = false; // use the per-effect responses and the recorded history
-    const std::array<MusicFrame, 22>* responses = nullptr; // by effect value; read when live
-    const MusicHistory* history = nullptr;                 // recorded; read when live
-    const MusicHistory* emptyHistory = nullptr;            // never recorded into; read when not live
+    // By effect value; read when live.
+    const std::array<MusicFrame, allEffects.size()>* responses = nullptr;
+    const MusicHistory* history = nullptr;      // recorded; read when live
+    const MusicHistory* emptyHistory = nullptr; // never recorded into; read when not live
 };
 
 // What the frame holds for one layer.

@@ -4,6 +4,7 @@
 // `#define PIPELINE n`: 0 to 21 draw the effect of that value, 22 draws textured content. The
 // blend state of every surface draw is premultiplied source-over.
 
+#include "document/Effect.h"
 #include "render/ShaderProgram.h"
 
 #include <array>
@@ -13,8 +14,9 @@ namespace velmo {
 
 class SurfacePipelines {
 public:
-    static constexpr int count = 23;
-    static constexpr int content = 22;  // camera, media, particle and background pictures
+    // The program of camera, media, particle and background pictures, after one per effect.
+    static constexpr int content = int(allEffects.size());
+    static constexpr int count = content + 1;
     static constexpr int meshSide = 33; // vertices per side of the 32 × 32 cell bend mesh
     static constexpr int meshIndexCount = 32 * 32 * 6;
 
