@@ -58,6 +58,7 @@ public:
         Float4 orientation{1, 0, 0, 1};
     };
 
+    static constexpr int effectCount = int(allEffects.size());
     static constexpr int reflectionWidth = 768;
     static constexpr int reflectionHeight = 432;
 
@@ -108,8 +109,8 @@ public:
     CollisionField collisions;
     MusicHistory history;
     MusicDynamics dynamics;
-    std::array<MaterialMotion, allEffects.size()> motions{};
-    std::array<MusicFrame, allEffects.size()> responses{};
+    std::array<MaterialMotion, effectCount> motions{};
+    std::array<MusicFrame, effectCount> responses{};
     MusicHistory emptyHistory;
     EarthFeed earth;
 
