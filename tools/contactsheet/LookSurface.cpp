@@ -10,7 +10,7 @@ namespace velmo::preview {
 
 namespace {
 
-constexpr const char* names[Renderer::effectCount] = {
+constexpr const char* names[allEffects.size()] = {
     "trace",   "ripple", "prism",   "vault",  "relief",     "mercury",  "caustics", "aurora",
     "swarm",   "silk",   "mandala", "strata", "overgrowth", "neural",   "bloom",    "fracture",
     "erosion", "frost",  "embers",  "abyss",  "blueMarble", "features",

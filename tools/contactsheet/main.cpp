@@ -138,8 +138,7 @@ int main(int argc, char** argv) {
         std::string label;
     };
     std::vector<Row> chosen;
-    for (int e = 0; e < Renderer::effectCount; ++e) {
-        const Effect effect = Effect(e);
+    for (const Effect effect : allEffects) {
         if (!only.empty() && !only.count(effectName(effect))) continue;
         if (effect == Effect::features) {
             for (FeatureStyle style : allFeatureStyles)
