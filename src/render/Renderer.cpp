@@ -58,6 +58,10 @@ Renderer::Renderer() {
     gl::label(GL_BUFFER, ring, "Velmo · surface uniforms");
     if (!empty || !ring)
         throw RendererError("the GPU could not make the renderer's texture slots and buffers");
+
+    const ShaderName vertex = compileShader(GL_VERTEX_SHADER, "present.vert");
+    const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "present.frag");
+    present_ = linkProgram(vertex.get(), fragment.get(), "Velmo · present");
 }
 
 Renderer::~Renderer() = default;

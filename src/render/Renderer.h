@@ -86,6 +86,11 @@ public:
     // otherwise a preset at 2.6 s (the bolt background at 4.05 s) and 180 × 120; none when the
     // GPU cannot make or read the picture.
     std::optional<Image> thumbnail(const Layer& layer, bool effect);
+
+    // The program the views show a finished picture with: one triangle over the view, the texture
+    // at unit 0, row 0 at the top. Programs are shared with the views' contexts; vertex arrays are
+    // not, so each view draws it with an empty vertex array of its own.
+    GLuint presentProgram() const { return present_.get(); }
     // The frame time and the size in pixels of that picture.
     static float thumbnailTime(const Layer& layer, bool effect);
     static std::array<int, 2> thumbnailSize(bool effect);
@@ -144,6 +149,7 @@ private:
 
     SurfacePipelines pipelines_;
     TextureName emptyTexture_;
+    ProgramName present_;
     BufferName uniformRing_;
     GLint uniformStride_ = 0;
     int uniformSlot_ = 0;

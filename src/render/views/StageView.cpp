@@ -10,47 +10,6 @@
 
 namespace velmo {
 
-namespace {
-
-// Shows a texture whose row 0 is the top of the picture over the whole view.
-constexpr const char* presentVertex = R"(#version 450 core
-out vec2 uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = vec2(p.x, 1.0 - p.y);
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-})";
-constexpr const char* presentFragment = R"(#version 450 core
-in vec2 uv;
-layout(binding = 0) uniform sampler2D picture;
-layout(location = 0) out vec4 color;
-void main() { color = vec4(texture(picture, uv).rgb, 1.0); })";
-
-GLuint compileProgram() {
-    auto stage = [](GLenum kind, const char* source) {
-        GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    GLuint vs = stage(GL_VERTEX_SHADER, presentVertex), fs = stage(GL_FRAGMENT_SHADER, presentFragment);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-} // namespace
-
 StageView::StageView(Editor& editor, RendererContext& gpu, bool output, QWidget* parent)
     : QOpenGLWidget(parent), editor_(editor), gpu_(gpu), output_(output) {
     counter_.last = Editor::hostTime();
@@ -64,16 +23,12 @@ StageView::~StageView() {
     if (context()) {
         makeCurrent();
         if (ready_) glDeleteSync(ready_);
-        glDeleteProgram(program_);
         glDeleteVertexArrays(1, &vao_);
         doneCurrent();
     }
 }
 
-void StageView::initializeGL() {
-    program_ = compileProgram();
-    glCreateVertexArrays(1, &vao_);
-}
+void StageView::initializeGL() { glCreateVertexArrays(1, &vao_); }
 
 void StageView::paintGL() {
     // The preview draws every second frame of the display; the skipped one keeps its picture.
@@ -175,8 +130,9 @@ void StageView::present(GLuint texture) {
     glDisable(GL_BLEND);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!texture || !program_) return;
-    glUseProgram(program_);
+    const GLuint program = gpu_.renderer().presentProgram();
+    if (!texture || !program) return;
+    glUseProgram(program);
     glBindVertexArray(vao_);
     glBindTextureUnit(0, texture);
     glDrawArrays(GL_TRIANGLES, 0, 3);

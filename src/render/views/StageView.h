@@ -40,7 +40,6 @@ private:
     FrameCounter counter_;
     std::optional<RenderTarget> own_; // lives in the renderer's context
     GLsync ready_ = nullptr;
-    GLuint program_ = 0;
     GLuint vao_ = 0;
     bool skipNext_ = false;
 };
