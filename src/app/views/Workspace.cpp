@@ -96,17 +96,23 @@ Workspace::Workspace(Editor& editor, RendererContext& gpu, QWidget* parent)
     column->addWidget(line);
     setCentralWidget(centre);
 
+    // The controls follow the output state; the hint line and status follow every edit and the
+    // frame rate, which change far more often.
     for (auto changed : {&Editor::screensChanged, &Editor::targetChanged, &Editor::projectingChanged,
-                         &Editor::blackoutChanged, &Editor::messageChanged, &Editor::fpsChanged})
-        connect(&editor_, changed, this, &Workspace::refresh);
+                         &Editor::blackoutChanged})
+        connect(&editor_, changed, this, &Workspace::refreshControls);
+    for (auto changed : {&Editor::projectingChanged, &Editor::blackoutChanged, &Editor::messageChanged,
+                         &Editor::fpsChanged})
+        connect(&editor_, changed, this, &Workspace::refreshStatus);
     connect(&editor_, &Editor::mapChanged, this, [this] {
         layoutStage();
-        refresh();
+        refreshStatus();
     });
-    refresh();
+    refreshControls();
+    refreshStatus();
 }
 
-void Workspace::refresh() {
+void Workspace::refreshControls() {
     const Display* screen = editor_.screen();
     const bool projecting = editor_.projecting();
 
@@ -139,7 +145,10 @@ void Workspace::refresh() {
     blackout_->setStyleSheet(
         hidden ? QStringLiteral("QToolButton { background: rgba(255,159,10,0.22); border-radius: 8px; }")
                : QStringLiteral("QToolButton { background: rgba(255,255,255,0.075); border-radius: 8px; }"));
+}
 
+void Workspace::refreshStatus() {
+    const bool projecting = editor_.projecting();
     hint_->setText(QString::fromStdString(editor_.message()));
     QString state =
         !projecting ? QStringLiteral("Preview only")

@@ -24,7 +24,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void refresh();
+    void refreshControls();
+    void refreshStatus();
     void layoutStage();
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -81,7 +81,7 @@ bool DesktopOutput::askFit(const Display& display) {
 void DesktopOutput::openOutput(const Display& display) {
     QScreen* screen = Screen::find(display.id);
     if (!editor_ || !screen) return;
-    window_ = std::make_unique<ProjectorWindow>(*editor_, gpu_, screen);
+    window_ = std::make_unique<ProjectorWindow>(*editor_, gpu_);
     window_->showOn(screen);
     // The keyboard stays with the editor.
     if (editorWindow_) editorWindow_->activateWindow();

@@ -8,7 +8,7 @@
 
 namespace velmo {
 
-ProjectorWindow::ProjectorWindow(Editor& editor, RendererContext& gpu, QScreen* screen)
+ProjectorWindow::ProjectorWindow(Editor& editor, RendererContext& gpu)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       surface_(new SurfaceView(editor, gpu, true, this)) {
     setObjectName(QStringLiteral("projector"));
@@ -21,7 +21,6 @@ ProjectorWindow::ProjectorWindow(Editor& editor, RendererContext& gpu, QScreen* 
     setPalette(black);
     setCursor(Qt::BlankCursor);
     surface_->setCursor(Qt::BlankCursor);
-    if (screen) setGeometry(screen->geometry());
 }
 
 void ProjectorWindow::showOn(QScreen* screen) {

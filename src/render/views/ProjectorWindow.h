@@ -15,7 +15,7 @@ class SurfaceView;
 class ProjectorWindow : public QWidget {
     Q_OBJECT
 public:
-    ProjectorWindow(Editor& editor, RendererContext& gpu, QScreen* screen);
+    ProjectorWindow(Editor& editor, RendererContext& gpu);
 
     SurfaceView& surface() { return *surface_; }
     // Covers the screen and comes to the front.

@@ -4,7 +4,6 @@
 #include "render/Renderer.h"
 #include "render/views/RendererContext.h"
 
-#include <QOpenGLContext>
 #include <chrono>
 #include <cmath>
 
