@@ -33,14 +33,14 @@ double Editor::hostTime() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-Editor::Editor(Renderer* engine, std::function<bool()> makeCurrent, QObject* parent)
-    : Editor(engine, std::move(makeCurrent), &Editor::hostTime, parent) {}
+Editor::Editor(Renderer* engine, std::function<bool()> makeCurrent, OutputHost* output, QObject* parent)
+    : Editor(engine, std::move(makeCurrent), &Editor::hostTime, output, parent) {}
 
 Editor::Editor(Renderer* engine, std::function<bool()> makeCurrent, std::function<double()> clock,
-               QObject* parent)
+               OutputHost* output, QObject* parent)
     : QObject(parent), engine_(engine), makeCurrent_(std::move(makeCurrent)),
       feed_(/*color=*/true, /*keepSample=*/false), clock_(std::move(clock)), start_(clock_()),
-      map_(MapFile::example()), saved_(map_) {
+      map_(MapFile::example()), saved_(map_), host_(output) {
     if (!map_.faces.empty()) selected_ = map_.faces.front().id;
     fitStartCanvas();
     rebuild();
@@ -55,7 +55,9 @@ void Editor::fitStartCanvas() {
         MapFile sized = map_;
         sized.size = {double(backing.width), double(backing.height)};
         setMap(sized);
-        saved_.size = map_.size;
+        MapFile saved = saved_;
+        saved.size = map_.size;
+        setSaved(std::move(saved));
     }
 }
 

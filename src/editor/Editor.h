@@ -85,10 +85,13 @@ public:
     // side run without a GL context. Outside the frame loop the editor hands the renderer work of
     // its own (pruning, thumbnails); `makeCurrent` makes the renderer's context current for it,
     // and when it fails that work waits for the next time. Without it the caller keeps the
-    // context current. `clock` replaces hostTime where a test needs fixed times.
-    explicit Editor(Renderer* engine, std::function<bool()> makeCurrent = {}, QObject* parent = nullptr);
+    // context current. `output` is the desktop's screens and projector window, outliving the
+    // editor; without it there is nothing to project on. The start canvas takes the target
+    // display's resolution. `clock` replaces hostTime where a test needs fixed times.
+    explicit Editor(Renderer* engine, std::function<bool()> makeCurrent = {}, OutputHost* output = nullptr,
+                    QObject* parent = nullptr);
     Editor(Renderer* engine, std::function<bool()> makeCurrent, std::function<double()> clock,
-           QObject* parent = nullptr);
+           OutputHost* output = nullptr, QObject* parent = nullptr);
     ~Editor() override;
 
     Editor(const Editor&) = delete;
@@ -207,9 +210,6 @@ public:
     void startProjectedGrowth();
     // Lists the candidate projector displays.
     void refreshDisplays();
-    // The desktop's screens and the projector window. Attached once at start: lists the displays
-    // and sizes the canvas to the target display as construction does without it.
-    void attachOutput(OutputHost* host);
     // Opens the projector window on the target display, asking first when its resolution
     // differs from the map's.
     void project();

@@ -6,11 +6,6 @@
 
 namespace velmo {
 
-void Editor::attachOutput(OutputHost* host) {
-    host_ = host;
-    fitStartCanvas();
-}
-
 void Editor::refreshDisplays() {
     if (!host_) return;
     const std::uint32_t own = host_->editorDisplay().value_or(host_->mainDisplay());

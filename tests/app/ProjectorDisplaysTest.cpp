@@ -61,14 +61,13 @@ double meanDifference(const QImage& a, const QImage& b) {
 struct Desktop {
     std::unique_ptr<RendererContext> gpu = RendererContext::create();
     DesktopOutput output{*gpu};
-    Editor editor{&gpu->renderer(), [this] { return gpu->makeCurrent(); }};
+    Editor editor{&gpu->renderer(), [this] { return gpu->makeCurrent(); }, &output};
     Workspace window{editor, *gpu};
 
     Desktop() {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         output.attach(editor, &window);
-        editor.attachOutput(&output);
     }
     ~Desktop() { editor.stopOutput(); }
 };

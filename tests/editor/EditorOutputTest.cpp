@@ -1,10 +1,12 @@
 // The projector output over a fake desktop: which displays are candidates, when connecting asks
 // about the resolution, and when a change of the displays stops the output.
 
+#include "document/TracePath.h"
 #include "editor/Editor.h"
 #include "editor/OutputHost.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace velmo {
 namespace {
@@ -45,86 +47,93 @@ struct FakeDesktop : OutputHost {
 
 struct Output : ::testing::Test {
     FakeDesktop desktop;
-    Editor editor{nullptr};
+    std::unique_ptr<Editor> editor;
 
+    // The editor starts on the desktop with these screens.
     void attach(std::vector<Display> screens) {
         desktop.screens = std::move(screens);
-        editor.attachOutput(&desktop);
+        editor = std::make_unique<Editor>(nullptr, std::function<bool()>(), &desktop);
     }
 };
 
 TEST_F(Output, CandidatesLeaveOutTheEditorsScreenAndMirrorsAndTheFirstBecomesTheTarget) {
-    attach({display(1, 0, 1440, 900), display(2, 1440, 800, 600, true), display(3, 2240, 1920, 1080)});
-    ASSERT_EQ(editor.screens().size(), 1u);
-    EXPECT_EQ(editor.screens()[0].id, 3u);
-    EXPECT_EQ(editor.target(), 3u);
-    // The start canvas takes the projector's resolution and still counts as unchanged.
-    EXPECT_EQ(editor.map().size, (Size{1920, 1080}));
-    EXPECT_EQ(editor.saved(), editor.map());
+    attach({display(1, 0, 1440, 900), display(2, 1440, 800, 600, true), display(3, 2240, 1280, 720)});
+    ASSERT_EQ(editor->screens().size(), 1u);
+    EXPECT_EQ(editor->screens()[0].id, 3u);
+    EXPECT_EQ(editor->target(), 3u);
+    // From its start the canvas has the projector's resolution, the layers are drawn for it, and
+    // the start document still counts as unchanged.
+    EXPECT_EQ(editor->map().size, (Size{1280, 720}));
+    EXPECT_EQ(editor->saved(), editor->map());
+    const MapFile& map = editor->map();
+    const Face& top = map.faces.front();
+    const Layer drawn(top, map.points(top), {1280, 720}, false, TracePath::outlines(map).at(top.id));
+    ASSERT_FALSE(editor->layers().empty());
+    EXPECT_EQ(editor->layers().front().u, drawn.u);
 }
 
 TEST_F(Output, WithoutAnEditorWindowTheMainDisplayIsLeftOut) {
     desktop.editorScreen.reset();
     desktop.primary = 3;
     attach({display(1, 0, 1440, 900), display(3, 1440, 1280, 720)});
-    ASSERT_EQ(editor.screens().size(), 1u);
-    EXPECT_EQ(editor.screens()[0].id, 1u);
+    ASSERT_EQ(editor->screens().size(), 1u);
+    EXPECT_EQ(editor->screens()[0].id, 1u);
 }
 
 TEST_F(Output, OnlyTheEditorsOwnDisplayMeansNothingToProjectOn) {
     attach({display(1, 0, 1440, 900)});
-    EXPECT_TRUE(editor.screens().empty());
-    EXPECT_FALSE(editor.target());
-    editor.project();
-    EXPECT_FALSE(editor.projecting());
+    EXPECT_TRUE(editor->screens().empty());
+    EXPECT_FALSE(editor->target());
+    editor->project();
+    EXPECT_FALSE(editor->projecting());
     EXPECT_TRUE(desktop.opened.empty());
 }
 
 TEST_F(Output, ProjectingOnADisplayOfTheMapsSizeOpensWithoutAQuestion) {
     attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
-    editor.project();
+    editor->project();
     EXPECT_EQ(desktop.questions, 0);
     EXPECT_EQ(desktop.opened, (std::vector<std::uint32_t>{2}));
-    EXPECT_TRUE(editor.projecting());
-    EXPECT_FALSE(editor.blackout());
-    EXPECT_EQ(editor.outputSignature(), display(2, 1440, 1920, 1080).signature());
-    editor.project(); // already projecting
+    EXPECT_TRUE(editor->projecting());
+    EXPECT_FALSE(editor->blackout());
+    EXPECT_EQ(editor->outputSignature(), display(2, 1440, 1920, 1080).signature());
+    editor->project(); // already projecting
     EXPECT_EQ(desktop.opened.size(), 1u);
 }
 
 TEST_F(Output, ADifferentResolutionAsksAndCancelLeavesEverythingAsItWas) {
     attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
-    editor.setTarget(2);
-    MapFile small = editor.map();
+    editor->setTarget(2);
+    MapFile small = editor->map();
     small.size = {1280, 720};
-    editor.setMap(small);
+    editor->setMap(small);
     desktop.fit = false;
-    editor.project();
+    editor->project();
     EXPECT_EQ(desktop.questions, 1);
-    EXPECT_FALSE(editor.projecting());
-    EXPECT_TRUE(editor.blackout());
-    EXPECT_EQ(editor.map().size, (Size{1280, 720}));
+    EXPECT_FALSE(editor->projecting());
+    EXPECT_TRUE(editor->blackout());
+    EXPECT_EQ(editor->map().size, (Size{1280, 720}));
 
     desktop.fit = true;
     int historyDrops = 0;
-    QObject::connect(&editor, &Editor::historyChanged, [&] { ++historyDrops; });
-    editor.project();
+    QObject::connect(editor.get(), &Editor::historyChanged, [&] { ++historyDrops; });
+    editor->project();
     EXPECT_EQ(desktop.questions, 2);
-    EXPECT_TRUE(editor.projecting());
-    EXPECT_EQ(editor.map().size, (Size{1920, 1080}));
+    EXPECT_TRUE(editor->projecting());
+    EXPECT_EQ(editor->map().size, (Size{1920, 1080}));
     EXPECT_EQ(historyDrops, 1); // the undo steps were for the old size
 }
 
 TEST_F(Output, StopOutputClosesTheWindowAndBlacksOut) {
     attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
-    editor.project();
-    editor.setFps(60);
-    editor.stopOutput();
-    EXPECT_FALSE(editor.projecting());
-    EXPECT_TRUE(editor.blackout());
+    editor->project();
+    editor->setFps(60);
+    editor->stopOutput();
+    EXPECT_FALSE(editor->projecting());
+    EXPECT_TRUE(editor->blackout());
     EXPECT_FALSE(desktop.window);
-    EXPECT_FALSE(editor.outputSignature());
-    EXPECT_EQ(editor.fps(), 0);
+    EXPECT_FALSE(editor->outputSignature());
+    EXPECT_EQ(editor->fps(), 0);
 }
 
 TEST_F(Output, AChangedDisplayStopsTheOutputWithAMessage) {
@@ -145,8 +154,7 @@ TEST_F(Output, AChangedDisplayStopsTheOutputWithAMessage) {
     for (const auto& c : cases) {
         FakeDesktop desktop;
         desktop.screens = {display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)};
-        Editor editor(nullptr);
-        editor.attachOutput(&desktop);
+        Editor editor(nullptr, {}, &desktop);
         editor.project();
         ASSERT_TRUE(editor.projecting()) << c.what;
         c.change(desktop);
@@ -160,13 +168,13 @@ TEST_F(Output, AChangedDisplayStopsTheOutputWithAMessage) {
 
 TEST_F(Output, AVanishedTargetFallsBackToTheFirstCandidate) {
     attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080), display(3, 3360, 1280, 720)});
-    editor.setTarget(3);
+    editor->setTarget(3);
     desktop.screens.pop_back();
-    editor.refreshDisplays();
-    EXPECT_EQ(editor.target(), 2u);
+    editor->refreshDisplays();
+    EXPECT_EQ(editor->target(), 2u);
     desktop.screens.pop_back();
-    editor.refreshDisplays();
-    EXPECT_FALSE(editor.target());
+    editor->refreshDisplays();
+    EXPECT_FALSE(editor->target());
 }
 
 } // namespace

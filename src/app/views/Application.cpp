@@ -39,10 +39,10 @@ int runApplication(int& argc, char** argv) {
     }
 
     DesktopOutput output(*gpu);
-    Editor editor(&gpu->renderer(), [&gpu] { return gpu->makeCurrent(); });
+    Editor editor(
+        &gpu->renderer(), [&gpu] { return gpu->makeCurrent(); }, &output);
     Workspace window(editor, *gpu);
     output.attach(editor, &window);
-    editor.attachOutput(&output);
     window.show();
     editor.loadThumbnails();
     const int status = QApplication::exec();

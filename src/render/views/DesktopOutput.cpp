@@ -30,9 +30,12 @@ DesktopOutput::~DesktopOutput() = default;
 void DesktopOutput::attach(Editor& editor, QWidget* editorWindow) {
     editor_ = &editor;
     editorWindow_ = editorWindow;
-    if (!editorWindow) return;
-    editorWindow->winId(); // its native window, whose screen we follow, exists from here on
-    connect(editorWindow->windowHandle(), &QWindow::screenChanged, this, &DesktopOutput::screensChanged);
+    if (editorWindow) {
+        editorWindow->winId(); // its native window, whose screen we follow, exists from here on
+        connect(editorWindow->windowHandle(), &QWindow::screenChanged, this, &DesktopOutput::screensChanged);
+    }
+    // The editor window's screen is known now and is no candidate.
+    editor.refreshDisplays();
 }
 
 void DesktopOutput::watch(QScreen* screen) {

@@ -24,7 +24,7 @@ public:
     ~DesktopOutput() override;
 
     // The editor the projector window shows and the screen changes go to; the editor window, whose
-    // screen is never a candidate and which keeps the keyboard.
+    // screen is never a candidate and which keeps the keyboard. Lists the displays again.
     void attach(Editor& editor, QWidget* editorWindow);
 
     std::vector<Display> displays() override;
