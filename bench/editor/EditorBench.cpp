@@ -1,5 +1,6 @@
 // Document assignments as a drag makes them, one per pointer event: a corner drag rebuilds every
-// layer, a particle slider only patches the selected surface's layer.
+// layer, a particle slider only patches the selected surface's layer; and the undo history's
+// steps, each a document assignment of its own, against the bare rebuild.
 
 #include "editor/Editor.h"
 
@@ -28,26 +29,35 @@ MapFile grid(int columns, int rows) {
 
 struct Scene {
     explicit Scene(benchmark::State& state) {
-        MapFile map = grid(int(state.range(0)), int(state.range(0)));
+        MapFile map = grid(int(state.range(0)), int(state.range(1)));
         editor.setMap(map);
         editor.select(map.faces[0].id);
     }
     Editor editor{nullptr};
 };
 
-void cornerDrag(benchmark::State& state) {
+// One pointer event of a corner drag; `recorded` wraps it in an undo step of its own, as a
+// nudge does (snapshot taken, document compared and kept).
+void cornerDrag(benchmark::State& state, bool recorded) {
     Scene scene(state);
     MapFile map = scene.editor.map();
     const Uuid corner = map.faces[0].corners[2];
     const Vec2 start = map.vertices.at(corner);
     int step = 0;
     for (auto _ : state) {
-        map.vertices.at(corner) = {start.x + 0.001 * (step++ % 2), start.y};
+        map.vertices.at(corner) = {start.x + 0.001 * (++step % 2), start.y};
+        if (recorded) scene.editor.begin();
         scene.editor.setMap(map);
+        if (recorded) scene.editor.end();
     }
     state.counters["surfaces"] = double(map.faces.size());
 }
-BENCHMARK(cornerDrag)->Arg(4)->Arg(12);
+BENCHMARK_CAPTURE(cornerDrag, drag, false)
+    ->Args({4, 4})
+    ->Args({12, 12})
+    ->Args({25, 20})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(cornerDrag, recordedStep, true)->Args({25, 20})->Unit(benchmark::kMicrosecond);
 
 void particleSlider(benchmark::State& state) {
     Scene scene(state);
@@ -60,7 +70,36 @@ void particleSlider(benchmark::State& state) {
     }
     state.counters["surfaces"] = double(map.faces.size());
 }
-BENCHMARK(particleSlider)->Arg(4)->Arg(12);
+BENCHMARK(particleSlider)->Args({4, 4})->Args({12, 12});
+
+// The reference: what every assignment of the document costs, the layers rebuilt.
+void rebuildLayers(benchmark::State& state) {
+    Scene scene(state);
+    for (auto _ : state)
+        scene.editor.rebuild();
+    state.counters["surfaces"] = double(scene.editor.map().faces.size());
+}
+BENCHMARK(rebuildLayers)->Args({25, 20})->Unit(benchmark::kMicrosecond);
+
+// Undo and redo in turn, one step per iteration, over a full history.
+void undoStep(benchmark::State& state) {
+    Scene scene(state);
+    MapFile map = scene.editor.map();
+    const Uuid corner = map.faces[0].corners[2];
+    for (std::size_t i = 1; i <= Editor::historyLimit; ++i) {
+        map.vertices.at(corner).x += 0.0001;
+        scene.editor.begin();
+        scene.editor.setMap(map);
+        scene.editor.end();
+    }
+    bool redo = false;
+    for (auto _ : state) {
+        scene.editor.undo(redo);
+        redo = !redo;
+    }
+    state.counters["surfaces"] = double(map.faces.size());
+}
+BENCHMARK(undoStep)->Args({25, 20})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velmo

@@ -2,8 +2,10 @@
 
 #include "document/FaceGeometry.h"
 
+#include <algorithm>
 #include <cmath>
-#include <set>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace velmo {
@@ -20,30 +22,56 @@ bool takesPart(const Face& face) {
 std::map<Uuid, TracePath> TracePath::outlines(const MapFile& map) {
     std::map<Uuid, TracePath> entries;
     std::vector<Edge> edges;
+    // The entry each edge writes, parallel to `edges`; map nodes stay where they are.
+    std::vector<TracePath*> owners;
+    edges.reserve(4 * map.faces.size());
+    owners.reserve(4 * map.faces.size());
     for (const Face& face : map.faces) {
         if (!takesPart(face) || face.corners.size() != 4) continue;
-        entries.emplace(face.id, TracePath{});
+        TracePath* entry = &entries.try_emplace(entries.end(), face.id)->second;
+        std::array<const Vec2*, 4> at{};
+        for (int k = 0; k < 4; ++k)
+            if (const auto it = map.vertices.find(face.corners[k]); it != map.vertices.end())
+                at[k] = &it->second;
         for (int k = 0; k < 4; ++k) {
-            const Uuid& from = face.corners[k];
-            const Uuid& to = face.corners[(k + 1) % 4];
-            const auto a = map.vertices.find(from), b = map.vertices.find(to);
+            const Vec2* a = at[k];
+            const Vec2* b = at[(k + 1) % 4];
             double pixels = 0;
-            if (a != map.vertices.end() && b != map.vertices.end()) {
-                const Vec2 d = a->second - b->second;
+            if (a && b) {
+                const Vec2 d = *a - *b;
                 pixels = std::hypot(d.x * map.size.width, d.y * map.size.height);
             }
-            edges.push_back({face.id, k, from, to, pixels});
+            edges.push_back({face.id, k, face.corners[k], face.corners[(k + 1) % 4], pixels});
+            owners.push_back(entry);
         }
     }
 
+    // Edge indices ordered by the corner they leave, to find the edges leaving a corner.
+    using Leaving = std::vector<std::pair<Uuid, std::size_t>>;
+    const auto byStart = [&](const std::vector<std::size_t>& indices) {
+        Leaving leaving;
+        leaving.reserve(indices.size());
+        for (std::size_t i : indices)
+            leaving.emplace_back(edges[i].from, i);
+        std::sort(leaving.begin(), leaving.end());
+        return leaving;
+    };
+    const auto from = [](const Leaving& leaving, const Uuid& corner) {
+        const auto first =
+            std::lower_bound(leaving.begin(), leaving.end(), std::pair(corner, std::size_t(0)));
+        auto last = first;
+        while (last != leaving.end() && last->first == corner)
+            ++last;
+        return std::span(first, last);
+    };
+
     // An edge is interior when a neighbouring trace surface runs along it the other way.
-    std::map<Uuid, std::vector<std::size_t>> leaving;
+    std::vector<std::size_t> all(edges.size());
     for (std::size_t i = 0; i < edges.size(); ++i)
-        leaving[edges[i].from].push_back(i);
+        all[i] = i;
+    const Leaving leaving = byStart(all);
     auto reversed = [&](const Edge& e) {
-        const auto it = leaving.find(e.to);
-        if (it == leaving.end()) return false;
-        for (std::size_t j : it->second)
+        for (const auto& [corner, j] : from(leaving, e.to))
             if (edges[j].to == e.from) return true;
         return false;
     };
@@ -51,25 +79,25 @@ std::map<Uuid, TracePath> TracePath::outlines(const MapFile& map) {
     for (std::size_t i = 0; i < edges.size(); ++i)
         if (!reversed(edges[i])) boundary.push_back(i);
 
-    std::map<Uuid, std::vector<std::size_t>> boundaryLeaving;
+    const Leaving boundaryLeaving = byStart(boundary);
+    std::vector<bool> open(edges.size(), false);
     for (std::size_t i : boundary)
-        boundaryLeaving[edges[i].from].push_back(i);
-    std::set<std::size_t> open(boundary.begin(), boundary.end());
+        open[i] = true;
 
     for (std::size_t first : boundary) {
-        if (!open.erase(first)) continue;
+        if (!open[first]) continue;
+        open[first] = false;
         std::vector<std::size_t> loop{first};
         // Where the outline touches itself, the lowest-index edge not yet taken continues it.
         while (edges[loop.back()].to != edges[first].from) {
             std::optional<std::size_t> next;
-            if (const auto it = boundaryLeaving.find(edges[loop.back()].to); it != boundaryLeaving.end())
-                for (std::size_t j : it->second)
-                    if (open.contains(j)) {
-                        next = j;
-                        break;
-                    }
+            for (const auto& [corner, j] : from(boundaryLeaving, edges[loop.back()].to))
+                if (open[j]) {
+                    next = j;
+                    break;
+                }
             if (!next) break;
-            open.erase(*next);
+            open[*next] = false;
             loop.push_back(*next);
         }
 
@@ -80,7 +108,7 @@ std::map<Uuid, TracePath> TracePath::outlines(const MapFile& map) {
         double along = 0;
         for (std::size_t i : loop) {
             const Edge& e = edges[i];
-            TracePath& entry = entries[e.face];
+            TracePath& entry = *owners[i];
             entry.start[e.index] = static_cast<float>(along / total);
             entry.span[e.index] = static_cast<float>(e.pixels / total);
             along += e.pixels;

@@ -66,9 +66,14 @@ Editor::~Editor() = default;
 // MARK: - Document
 
 void Editor::setMap(MapFile map) {
+    replaceMap(std::move(map));
+}
+
+MapFile Editor::replaceMap(MapFile map) {
     MapFile previous = std::exchange(map_, std::move(map));
     observeMap(previous);
     emit mapChanged();
+    return previous;
 }
 
 void Editor::setSaved(MapFile saved) {
@@ -328,10 +333,7 @@ void Editor::show(bool playing) {
 }
 
 void Editor::previousSizeChanged() {
-    before_.reset();
-    previous_.clear();
-    next_.clear();
-    emit historyChanged();
+    dropHistory();
 }
 
 // MARK: - Displays

@@ -27,6 +27,7 @@
 
 namespace velmo {
 
+class DocumentHost;
 class OutputHost;
 class Renderer;
 
@@ -216,6 +217,46 @@ public:
     // Closes the projector window and blacks the output out.
     void stopOutput();
 
+    // Undo history: whole-document snapshots. A step is opened before a change and closed after
+    // it; closing records the snapshot only when the document really changed.
+    static constexpr std::size_t historyLimit = 100;
+    // Opens a step with the current document as its snapshot; nothing when one is open already.
+    void begin();
+    // Opens the step a pointer gesture holds from mouse-down until its end() on mouse-up. Undo and
+    // redo are ignored while it is open, so a drag never writes outside a step.
+    void beginGesture();
+    // Closes the open step; records it when the document differs from the snapshot.
+    void end();
+    bool stepOpen() const { return before_.has_value(); }
+    bool gesturing() const { return gesture_; }
+    // Undoes one step (false) or redoes one (true). An undo first takes back the last draft point.
+    void undo(bool redo);
+    bool canUndo() const { return !previous_.empty() || !draft_.empty(); }
+    bool canRedo() const { return !next_.empty(); }
+    // The undoable edit of one surface, addressed by its identifier: `change` edits a copy, which
+    // is assigned as the document, inside the open step or as a step of its own. An identifier
+    // that is not in the document does nothing.
+    void update(const Uuid& id, const std::function<void(Face&)>& change);
+
+    // Documents. The file panels, the unsaved-changes question and errors go through the host,
+    // attached once at start; without one, nothing is asked and no panel is shown.
+    void attachDocuments(DocumentHost* host) { documents_ = host; }
+    // The file name without its extension, else the demonstration map's title, else "Untitled".
+    std::string title() const;
+    // The document differs from its last saved or loaded state.
+    bool isDirty() const { return saved_ != map_; }
+    // Writes the document to its file, or to one the user picks (always for `as`); true when it
+    // was written. A failed write keeps the old file whole, and `saved` and `url` as they were.
+    bool save(bool as);
+    // Whether the open document may be replaced: nothing unsaved, or the user saved or discarded.
+    bool canReplace();
+    // Installs a document after asking about unsaved changes: the output and the live camera
+    // stop, the history, reference photos, clocks and GPU state are dropped, and it is the saved
+    // state, with `file` as its location and `example` as a demonstration map's title.
+    void load(MapFile map, std::optional<std::filesystem::path> file, std::optional<std::string> example);
+    // Lets the user choose a map document, asks about unsaved changes, then reads and loads it.
+    void open();
+
     // Renders the missing effect gallery images, one per turn of the event loop, so the views
     // stay responsive and show each image as it arrives. Does nothing while a run is under way or
     // without a renderer; after a cancel, a new run renders only what is still missing.
@@ -257,10 +298,14 @@ private:
         field = std::forward<U>(value);
         emit(this->*changed)();
     }
+    // Assigns the document like setMap and hands back the one it replaced.
+    MapFile replaceMap(MapFile map);
     void observeMap(const MapFile& previous);
     bool patchParticles(const MapFile& previous);
     void stopUnusedCamera();
     void fitStartCanvas();
+    void dropHistory();
+    void install(MapFile map, std::optional<std::filesystem::path> file, std::optional<std::string> example);
     void renderThumbnail(std::uint64_t run, std::size_t index);
     // The renderer, with its context current, or null.
     Renderer* gpu() const;
@@ -304,6 +349,9 @@ private:
     std::optional<MapFile> before_;
     std::vector<MapFile> previous_;
     std::vector<MapFile> next_;
+    // The open step is held by a pointer gesture.
+    bool gesture_ = false;
+    DocumentHost* documents_ = nullptr;
     std::optional<std::string> exampleTitle_ = "Light Study";
     // The thumbnail run under way (0: none); every start takes a new number, so a cancelled run's
     // queued step finds itself stale.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unordered_set>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -32,6 +33,22 @@ TEST(Uuid, MakesDistinctIdentifiersThatRoundTrip) {
         EXPECT_EQ(Uuid::parse(id.text()), id);
         EXPECT_TRUE(seen.insert(id).second);
     }
+}
+
+// The document writes its corner table in identifier order and promises the order of the texts.
+TEST(Uuid, OrdersLikeItsText) {
+    std::vector<Uuid> ids;
+    for (const char* text : {"00000000-0000-0000-0000-000000000001", "00000000-0000-0000-0100-000000000000",
+                             "00000001-0000-0000-0000-000000000000", "80000000-0000-0000-0000-000000000000",
+                             "FF000000-0000-0000-0000-000000000000"})
+        ids.push_back(*Uuid::parse(text));
+    for (int i = 0; i < 200; ++i)
+        ids.push_back(Uuid::make());
+    for (const Uuid& a : ids)
+        for (const Uuid& b : ids) {
+            EXPECT_EQ(a < b, a.text() < b.text());
+            EXPECT_EQ(a == b, a.text() == b.text());
+        }
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+#include "editor/views/DocumentPanels.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace velmo {
+namespace {
+
+std::filesystem::path localPath(const QString& file) {
+    return std::filesystem::path(QFile::encodeName(file).toStdString());
+}
+
+} // namespace
+
+const QString DocumentPanels::filter = QStringLiteral("Velmo Map (*.velmo *.VELMO)");
+
+std::optional<std::filesystem::path> DocumentPanels::saveLocation(const std::string& name) {
+    QFileDialog panel(window_, QString(), QString::fromStdString(name), filter);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    panel.setDefaultSuffix(QStringLiteral("velmo"));
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+    QString file = panel.selectedFiles().front();
+    // Only map documents are written: a name given another extension gets the map's as well.
+    if (QFileInfo(file).suffix().toLower() != QStringLiteral("velmo")) file += QStringLiteral(".velmo");
+    return localPath(file);
+}
+
+std::optional<std::filesystem::path> DocumentPanels::openLocation() {
+    const QString file = QFileDialog::getOpenFileName(window_, QString(), QString(), filter);
+    if (file.isEmpty()) return std::nullopt;
+    return localPath(file);
+}
+
+DocumentHost::Choice DocumentPanels::askSave(const std::string& text) {
+    QMessageBox question(window_);
+    question.setIcon(QMessageBox::Warning);
+    question.setText(QString::fromStdString(text));
+    QPushButton* save = question.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* discard = question.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    question.setDefaultButton(save);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() == save) return Choice::save;
+    if (question.clickedButton() == discard) return Choice::discard;
+    return Choice::cancel;
+}
+
+void DocumentPanels::presentError(const std::string& message) {
+    QMessageBox error(window_);
+    error.setIcon(QMessageBox::Critical);
+    error.setText(QString::fromStdString(message));
+    error.addButton(QMessageBox::Ok);
+    error.exec();
+}
+
+} // namespace velmo
