@@ -92,7 +92,8 @@ void Editor::observeMap(const MapFile& previous) {
 }
 
 // A change confined to the selected particle surface's emitter (a particle slider drags out a
-// stream of them) replaces that one layer's settings instead of rebuilding everything.
+// stream of them) replaces that one layer's settings instead of rebuilding everything. A new
+// preset rebuilds: without a stored tint the layer's colour is the preset's.
 bool Editor::patchParticles(const MapFile& previous) {
     if (grid_ != GridMode::off) return false;
     const Face* now = face();
@@ -100,7 +101,9 @@ bool Editor::patchParticles(const MapFile& previous) {
 
     auto before = std::find_if(previous.faces.begin(), previous.faces.end(),
                                [&](const Face& f) { return f.id == now->id; });
-    if (before == previous.faces.end() || before->particles == now->particles) return false;
+    if (before == previous.faces.end() || !before->particles || before->particles == now->particles ||
+        before->particles->preset != now->particles->preset)
+        return false;
     auto layer =
         std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == now->id; });
     if (layer == layers_.end()) return false;

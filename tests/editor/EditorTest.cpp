@@ -192,6 +192,25 @@ TEST_F(EditorTest, AnEmitterChangeOfTheSelectedParticleSurfacePatchesItsLayer) {
     EXPECT_EQ(std::vector<Layer>(editor.layers().begin() + 1, editor.layers().end()), others);
 }
 
+// The particle colour comes from the preset unless the surface stores its own, so a new preset
+// draws in its colour while a stored tint stays.
+TEST_F(EditorTest, APresetChangeDrawsInTheNewPresetsColour) {
+    makeParticleSurface(0, ParticlePreset::fountain);
+    editor.setMap(changed(0, [](Face& f) { f.particleTint.reset(); }));
+    const auto tint = [&] {
+        const Float4 t = layer(faceID(0))->u.tintAspect;
+        return Rgb{t.x, t.y, t.z};
+    };
+    EXPECT_EQ(tint(), color(ParticlePreset::fountain));
+
+    editor.setMap(changed(0, [](Face& f) { f.particles->preset = ParticlePreset::sparks; }));
+    EXPECT_EQ(tint(), color(ParticlePreset::sparks));
+
+    editor.setMap(changed(0, [](Face& f) { f.particleTint = Rgb{0.25f, 0.5f, 0.75f}; }));
+    editor.setMap(changed(0, [](Face& f) { f.particles->preset = ParticlePreset::snow; }));
+    EXPECT_EQ(tint(), (Rgb{0.25f, 0.5f, 0.75f}));
+}
+
 TEST_F(EditorTest, EveryOtherChangeRebuilds) {
     struct Case {
         const char* what;
