@@ -1,5 +1,6 @@
 #include "earth/EarthFeed.h"
 
+#include "document/Face.h"
 #include "earth/EarthData.h"
 
 #include <chrono>
@@ -21,7 +22,20 @@ EarthFeed::~EarthFeed() {
 }
 
 void EarthFeed::sync(std::span<const Face> faces) {
-    (void)faces;
+    running_ = needed(faces);
+}
+
+std::set<EarthLayer> EarthFeed::needed(std::span<const Face> faces) {
+    std::set<EarthLayer> layers;
+    for (const Face& f : faces) {
+        if (!f.visible || f.camera == true || f.media == true || f.library() != MaterialLibrary::effects ||
+            f.effect != Effect::blueMarble)
+            continue;
+        if (f.weather.value_or(true) && f.cloudOpacity.value_or(1) > 0) layers.insert(EarthLayer::weather);
+        if (f.storms.value_or(true)) layers.insert({EarthLayer::storms, EarthLayer::lightning});
+        if (f.fires.value_or(true)) layers.insert(EarthLayer::fires);
+    }
+    return layers;
 }
 
 GLuint EarthFeed::blank() {

@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <epoxy/gl.h>
 #include <functional>
+#include <set>
 #include <span>
 
 namespace velmo {
 
 struct Face;
+
+// The live layers of the globe, in slot order.
+enum class EarthLayer { weather, storms, fires, lightning };
 
 class EarthFeed {
 public:
@@ -26,8 +30,13 @@ public:
     EarthFeed(const EarthFeed&) = delete;
     EarthFeed& operator=(const EarthFeed&) = delete;
 
-    // Starts and stops the refresh of the layers the visible globe surfaces need. Never fails.
+    // Starts and stops the refresh of the layers the visible globe surfaces need. Never fails and
+    // needs no GL context: it only schedules.
     void sync(std::span<const Face> faces);
+    // The layers the visible globe surfaces among `faces` need.
+    static std::set<EarthLayer> needed(std::span<const Face> faces);
+    // The layers the last sync asked to keep fresh.
+    const std::set<EarthLayer>& running() const { return running_; }
 
     // Binds texture slots 1 to 8 for a globe draw with the layer weights (clouds, storms, fires,
     // lightning; a weight of 0 or less, or not a number, binds the blank texture) and returns the
@@ -39,6 +48,7 @@ private:
     GLuint blank();
 
     std::function<double()> clock_;
+    std::set<EarthLayer> running_;
     std::int64_t minute_ = -1;
     std::array<float, 4> sun_{};
     GLuint blank_ = 0;

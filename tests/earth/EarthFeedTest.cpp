@@ -2,6 +2,7 @@
 
 #include "earth/EarthFeed.h"
 
+#include "document/Face.h"
 #include "earth/EarthData.h"
 #include "harness/GlContext.h"
 
@@ -14,6 +15,44 @@ namespace {
 // 2024-06-20 20:51 UTC, the June solstice, and 2024-03-20 03:06 UTC, the March equinox.
 constexpr double solstice = 1718916660;
 constexpr double equinox = 1710903960;
+
+// Only visible globe surfaces showing their effect take part; lightning follows the storms.
+TEST(EarthFeed, NeedsTheLayersTheVisibleGlobeSurfacesShow) {
+    using L = EarthLayer;
+    const auto globe = [](auto change) {
+        Face f = Face::make("Globe", Effect::blueMarble, {}, 1);
+        change(f);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        Face face;
+        std::set<L> layers;
+    } cases[] = {
+        {"every layer by default", globe([](Face&) {}), {L::weather, L::storms, L::fires, L::lightning}},
+        {"clouds off", globe([](Face& f) { f.weather = false; }), {L::storms, L::fires, L::lightning}},
+        {"clouds at no opacity",
+         globe([](Face& f) { f.cloudOpacity = 0; }),
+         {L::storms, L::fires, L::lightning}},
+        {"storms off", globe([](Face& f) { f.storms = false; }), {L::weather, L::fires}},
+        {"fires off", globe([](Face& f) { f.fires = false; }), {L::weather, L::storms, L::lightning}},
+        {"hidden", globe([](Face& f) { f.visible = false; }), {}},
+        {"showing the camera", globe([](Face& f) { f.camera = true; }), {}},
+        {"showing particles", globe([](Face& f) { f.selectLibrary(MaterialLibrary::particles); }), {}},
+        {"another effect", globe([](Face& f) { f.effect = Effect::trace; }), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EarthFeed::needed(std::span(&c.face, 1)), c.layers) << c.what;
+
+    // The union over the surfaces, and an empty list stops everything.
+    const std::vector<Face> two{globe([](Face& f) { f.storms = false; }),
+                                globe([](Face& f) { f.weather = false; })};
+    EarthFeed feed;
+    feed.sync(two);
+    EXPECT_EQ(feed.running(), (std::set<L>{L::weather, L::storms, L::fires, L::lightning}));
+    feed.sync({});
+    EXPECT_TRUE(feed.running().empty());
+}
 
 TEST(EarthData, SubsolarPointFollowsTheSeasonsAndTheDay) {
     EXPECT_NEAR(EarthData::subsolarPoint(solstice)[0], 23.44, 0.02);

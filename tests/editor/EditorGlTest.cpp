@@ -76,11 +76,20 @@ TEST_F(EditorGlTest, WhileItsContextCannotBeMadeCurrentTheRendererIsLeftAlone) {
     offline.rebuild();
     EXPECT_TRUE(hasReflection(vanished));
 
+    // The earth feed needs no context: it follows the document all the same.
+    MapFile map = offline.map();
+    map.faces[0].effect = Effect::blueMarble;
+    map.faces[0].storms = false;
+    offline.setMap(map);
+    EXPECT_EQ(renderer->earth.running(), (std::set<EarthLayer>{EarthLayer::weather, EarthLayer::fires}));
+    offline.setGrid(GridMode::faces);
+    EXPECT_TRUE(renderer->earth.running().empty());
+
     offline.loadThumbnails();
     for (int turn = 0; turn < 100 && offline.loadingThumbnails(); ++turn)
         QCoreApplication::processEvents();
     EXPECT_TRUE(offline.thumbnails().empty());
-    EXPECT_EQ(tries, 2 + int(effectLibrary.size()));
+    EXPECT_EQ(tries, 4 + int(effectLibrary.size())); // three rebuilds and every thumbnail
 }
 
 TEST_F(EditorGlTest, ThumbnailsArriveOnePerTurnOfTheEventLoop) {
