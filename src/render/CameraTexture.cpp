@@ -1,10 +1,14 @@
 #include "render/CameraTexture.h"
 
+#include <cstdint>
+
 namespace velmo {
 
 std::optional<CameraTexture> CameraTexture::make(const PixelBuffer& buffer) {
     if (buffer.width <= 0 || buffer.height <= 0) return std::nullopt;
-    if (buffer.bytesPerRow < 4 * buffer.width || buffer.bytesPerRow % 4 != 0) return std::nullopt;
+    // Four bytes a pixel overflows an int for widths the buffer may claim: compare in 64 bits.
+    if (std::int64_t(buffer.bytesPerRow) < 4 * std::int64_t(buffer.width) || buffer.bytesPerRow % 4 != 0)
+        return std::nullopt;
     if (buffer.bytes.size() < std::size_t(buffer.bytesPerRow) * std::size_t(buffer.height))
         return std::nullopt;
     if (!gl::fitsTexture(buffer.width, buffer.height)) return std::nullopt;

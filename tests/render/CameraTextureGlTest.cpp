@@ -32,6 +32,8 @@ TEST_F(CameraTextureGl, RefusesInconsistentBuffers) {
     EXPECT_FALSE(CameraTexture::make(PixelBuffer{2, 3, 8, sixteen, false})); // fewer bytes than rows
     EXPECT_FALSE(CameraTexture::make(PixelBuffer{2, 2, 10, std::vector<std::uint8_t>(20), false}));
     EXPECT_TRUE(CameraTexture::make(PixelBuffer{2, 2, 8, sixteen, false}));
+    // A width whose row of four-byte pixels does not fit an int is refused, not wrapped around.
+    EXPECT_FALSE(CameraTexture::make(PixelBuffer{0x40000001, 1, 4, std::vector<std::uint8_t>(4), false}));
 }
 
 } // namespace
