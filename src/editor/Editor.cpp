@@ -5,6 +5,7 @@
 #include "render/Renderer.h"
 
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
@@ -61,7 +62,9 @@ void Editor::fitStartCanvas() {
     }
 }
 
-Editor::~Editor() = default;
+Editor::~Editor() {
+    dropThumbnail();
+}
 
 // MARK: - Document
 
@@ -357,6 +360,13 @@ void Editor::loadThumbnails() {
 
 void Editor::cancelThumbnails() {
     thumbnailRun_ = 0;
+    dropThumbnail();
+}
+
+void Editor::dropThumbnail() {
+    if (!thumbnail_) return;
+    gpu(); // its GPU objects go with the renderer's context
+    thumbnail_.reset();
 }
 
 void Editor::renderThumbnail(std::uint64_t run, std::size_t index) {
@@ -372,11 +382,33 @@ void Editor::renderThumbnail(std::uint64_t run, std::size_t index) {
     const Face surface = Face::make("", effect, {}, 1.55f);
     const Layer layer(surface, Layer::unit, {144, 94}, false, std::nullopt);
     Renderer* renderer = gpu();
-    if (auto image = renderer ? renderer->thumbnail(layer, true) : std::nullopt) {
-        thumbnails_[effect] = std::move(*image);
-        emit thumbnailsChanged();
+    if (auto pending = renderer ? renderer->thumbnail(layer, true) : std::nullopt) {
+        thumbnail_ = std::make_unique<Thumbnail>(std::move(*pending));
+        finishThumbnail(run, index);
+        return;
     }
     // The next one on a later turn, so the views draw in between; the call goes with the editor.
+    QMetaObject::invokeMethod(
+        this, [this, run, index] { renderThumbnail(run, index + 1); }, Qt::QueuedConnection);
+}
+
+void Editor::finishThumbnail(std::uint64_t run, std::size_t index) {
+    // A cancel has dropped the picture already; a later run may be holding its own.
+    if (run != thumbnailRun_ || !thumbnail_) return;
+    if (!gpu()) {
+        dropThumbnail();
+    } else if (!thumbnail_->ready()) {
+        // A thumbnail takes the GPU a few milliseconds; asking again soon costs nothing.
+        constexpr int pollMilliseconds = 4;
+        QTimer::singleShot(pollMilliseconds, this, [this, run, index] { finishThumbnail(run, index); });
+        return;
+    } else {
+        if (auto image = thumbnail_->image()) {
+            thumbnails_[effectLibrary[index]] = std::move(*image);
+            emit thumbnailsChanged();
+        }
+        thumbnail_.reset();
+    }
     QMetaObject::invokeMethod(
         this, [this, run, index] { renderThumbnail(run, index + 1); }, Qt::QueuedConnection);
 }

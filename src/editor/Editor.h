@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ namespace velmo {
 class DocumentHost;
 class OutputHost;
 class Renderer;
+class Thumbnail;
 
 // The test pattern shown instead of the surfaces' looks, in the order pickers list them.
 enum class GridMode { off, full, faces };
@@ -307,6 +309,10 @@ private:
     void dropHistory();
     void install(MapFile map, std::optional<std::filesystem::path> file, std::optional<std::string> example);
     void renderThumbnail(std::uint64_t run, std::size_t index);
+    // Stores the picture under way once the GPU has finished it, asking again a moment later
+    // until then; the window never waits on the GPU.
+    void finishThumbnail(std::uint64_t run, std::size_t index);
+    void dropThumbnail();
     // The renderer, with its context current, or null.
     Renderer* gpu() const;
 
@@ -357,6 +363,7 @@ private:
     // queued step finds itself stale.
     std::uint64_t thumbnailRun_ = 0;
     std::uint64_t thumbnailRuns_ = 0;
+    std::unique_ptr<Thumbnail> thumbnail_; // the picture the GPU is working on
 };
 
 } // namespace velmo

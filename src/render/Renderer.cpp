@@ -3,7 +3,6 @@
 #include "document/Face.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 namespace velmo {
@@ -317,29 +316,43 @@ std::array<int, 2> Renderer::thumbnailSize(bool effect) {
     return effect ? std::array<int, 2>{144, 94} : std::array<int, 2>{180, 120};
 }
 
-std::optional<Image> Renderer::thumbnail(const Layer& layer, bool effect) {
+std::optional<Thumbnail> Renderer::thumbnail(const Layer& layer, bool effect) {
     const float time = thumbnailTime(layer, effect);
     const auto [width, height] = thumbnailSize(effect);
-    const auto target = RenderTarget::make(width, height, false, "Velmo · thumbnail");
+    auto target = RenderTarget::make(width, height, false, "Velmo · thumbnail");
     if (!target) return std::nullopt;
     if (!render({&*target, {0, 0, 0, 1}}, std::span(&layer, 1), time, MusicFrame{}, false, true))
         return std::nullopt;
-
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (!fence) return std::nullopt;
-    GLenum waited = GL_TIMEOUT_EXPIRED;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waited == GL_TIMEOUT_EXPIRED && std::chrono::steady_clock::now() < deadline)
-        waited = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000);
-    glDeleteSync(fence);
-    if (waited != GL_ALREADY_SIGNALED && waited != GL_CONDITION_SATISFIED) return std::nullopt;
+    // The fence reaches the GPU now, so that asking later never has to flush.
+    glFlush();
+    return Thumbnail(std::move(*target), fence);
+}
 
+Thumbnail::~Thumbnail() {
+    if (fence_) glDeleteSync(fence_);
+}
+
+bool Thumbnail::ready() {
+    if (!fence_) return true;
+    const GLenum state = glClientWaitSync(fence_, 0, 0);
+    if (state == GL_TIMEOUT_EXPIRED) return false;
+    // Signalled, or lost with the context (GL_WAIT_FAILED): either way there is no more to wait for.
+    lost_ = state == GL_WAIT_FAILED;
+    glDeleteSync(fence_);
+    fence_ = nullptr;
+    return true;
+}
+
+std::optional<Image> Thumbnail::image() const {
+    if (fence_ || lost_) return std::nullopt;
     Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    image.width = target_.width();
+    image.height = target_.height();
+    image.rgba.resize(std::size_t(image.width) * std::size_t(image.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTextureImage(target->texture(), 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(image.rgba.size()),
+    glGetTextureImage(target_.texture(), 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(image.rgba.size()),
                       image.rgba.data());
     return image;
 }

@@ -31,12 +31,36 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace velmo {
 
 struct Face;
 class MediaSource;
+
+// A thumbnail whose GPU work is under way. The caller asks `ready()` from its event loop, which
+// never waits on the GPU, and reads the picture once it says yes. Everything here needs the
+// renderer's context current, its destruction included.
+class Thumbnail {
+public:
+    Thumbnail(RenderTarget target, GLsync fence) : target_(std::move(target)), fence_(fence) {}
+    Thumbnail(Thumbnail&& other) noexcept
+        : target_(std::move(other.target_)), fence_(std::exchange(other.fence_, nullptr)),
+          lost_(other.lost_) {}
+    Thumbnail& operator=(Thumbnail&&) = delete;
+    ~Thumbnail();
+
+    // Whether the GPU has finished the picture (or lost it); asks without waiting.
+    bool ready();
+    // The picture, once ready.
+    std::optional<Image> image() const;
+
+private:
+    RenderTarget target_;
+    GLsync fence_;
+    bool lost_ = false;
+};
 
 // Where a frame goes: the target, cleared first to `clear` (premultiplied RGBA).
 struct RenderPass {
@@ -82,10 +106,10 @@ public:
     // content that state belongs to.
     void retainSimulations(std::span<const Face> faces);
 
-    // An offscreen picture of one layer: an effect at 1.3 s and 144 × 94 pixels when `effect`,
-    // otherwise a preset at 2.6 s (the bolt background at 4.05 s) and 180 × 120; none when the
-    // GPU cannot make or read the picture.
-    std::optional<Image> thumbnail(const Layer& layer, bool effect);
+    // An offscreen picture of one layer on its way: an effect at 1.3 s and 144 × 94 pixels when
+    // `effect`, otherwise a preset at 2.6 s (the bolt background at 4.05 s) and 180 × 120. Its
+    // GPU work is issued and fenced; nothing waits for it. None when the GPU cannot make it.
+    std::optional<Thumbnail> thumbnail(const Layer& layer, bool effect);
 
     // The program the views show a finished picture with: one triangle over the view, the texture
     // at unit 0, row 0 at the top. Programs are shared with the views' contexts; vertex arrays are

@@ -3,8 +3,10 @@
 #include "render/Renderer.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace velmo {
 namespace {
@@ -92,37 +94,51 @@ TEST_F(EditorGlTest, WhileItsContextCannotBeMadeCurrentTheRendererIsLeftAlone) {
     EXPECT_EQ(tries, 4 + int(effectLibrary.size())); // three rebuilds and every thumbnail
 }
 
-TEST_F(EditorGlTest, ThumbnailsArriveOnePerTurnOfTheEventLoop) {
+// Turns of the event loop, waiting for the next event each time, until the condition holds.
+template<class Condition> bool turnUntil(Condition condition) {
+    for (int turn = 0; turn < 10000 && !condition(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return condition();
+}
+
+TEST_F(EditorGlTest, ThumbnailsArriveOneByOneThroughTheEventLoop) {
     int arrivals = 0;
-    QObject::connect(editor.get(), &Editor::thumbnailsChanged, [&] { ++arrivals; });
+    QObject::connect(editor.get(), &Editor::thumbnailsChanged, [&] {
+        ++arrivals;
+        EXPECT_EQ(editor->thumbnails().size(), std::size_t(arrivals));
+    });
     editor->loadThumbnails();
     EXPECT_TRUE(editor->thumbnails().empty()); // nothing is rendered on the caller's turn
     ASSERT_TRUE(editor->loadingThumbnails());
-
-    QCoreApplication::processEvents();
-    EXPECT_EQ(arrivals, 1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(arrivals, 2);
+    ASSERT_TRUE(turnUntil([&] { return arrivals == 2; }));
 
     // A cancelled run keeps what it made; the next one renders only the rest.
     editor->cancelThumbnails();
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->thumbnails().size(), 2u);
     EXPECT_FALSE(editor->loadingThumbnails());
 
     editor->loadThumbnails();
-    for (int turn = 0; turn < 100 && editor->loadingThumbnails(); ++turn)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(editor->loadingThumbnails());
+    ASSERT_TRUE(turnUntil([&] { return !editor->loadingThumbnails(); }));
     EXPECT_EQ(editor->thumbnails().size(), effectLibrary.size());
     EXPECT_EQ(arrivals, int(effectLibrary.size()));
+    EXPECT_FALSE(editor->thumbnails().contains(Effect::ripple));
+    EXPECT_FALSE(editor->thumbnails().contains(Effect::prism));
+
+    // Each image is its own effect's: a lone new surface of it over the whole picture.
     for (Effect effect : effectLibrary) {
+        SCOPED_TRACE(std::string(name(effect)));
         const Image& image = editor->thumbnails().at(effect);
         EXPECT_EQ(image.width, 144);
         EXPECT_EQ(image.height, 94);
+        const Layer alone(Face::make("", effect, {}, 1.55f), Layer::unit, {144, 94}, false, std::nullopt);
+        auto own = renderer->thumbnail(alone, true);
+        ASSERT_TRUE(own);
+        while (!own->ready())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(own->image() == image);
     }
-    EXPECT_FALSE(editor->thumbnails().contains(Effect::ripple));
-    EXPECT_FALSE(editor->thumbnails().contains(Effect::prism));
 }
 
 } // namespace

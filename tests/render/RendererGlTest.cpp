@@ -5,10 +5,12 @@
 #include "RendererFixture.h"
 #include "document/Patch.h"
 
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
+#include <thread>
 
 namespace velmo {
 namespace {
@@ -239,11 +241,20 @@ TEST_F(RendererGl, MediaFitsOrFillsAndTurnsByItsOrientation) {
     EXPECT_EQ(at(frame(std::span(&turned, 1)), {0.5, 0.5}), black);
 }
 
+// Finishes a thumbnail the way the event loop does: asking without waiting, until it is done.
+std::optional<Image> finish(std::optional<Thumbnail> pending) {
+    if (!pending) return std::nullopt;
+    while (!pending->ready())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(pending->ready()); // once done, it stays done
+    return pending->image();
+}
+
 TEST_F(RendererGl, ThumbnailsHaveTheirSizesAndAnEmptyPictureIsOpaqueBlack) {
     Face face = Face::make("Movie", Effect::trace, {}, 1.55f);
     face.media = true; // no picture: nothing is drawn over the cleared target
     const Layer layer(face, Layer::unit, Size{1920, 1080}, false, std::nullopt);
-    const auto effect = renderer_->thumbnail(layer, true);
+    const auto effect = finish(renderer_->thumbnail(layer, true));
     ASSERT_TRUE(effect);
     EXPECT_EQ(effect->width, 144);
     EXPECT_EQ(effect->height, 94);
@@ -251,7 +262,7 @@ TEST_F(RendererGl, ThumbnailsHaveTheirSizesAndAnEmptyPictureIsOpaqueBlack) {
         ASSERT_EQ((std::array<int, 4>{effect->rgba[i], effect->rgba[i + 1], effect->rgba[i + 2],
                                       effect->rgba[i + 3]}),
                   black);
-    const auto preset = renderer_->thumbnail(layer, false);
+    const auto preset = finish(renderer_->thumbnail(layer, false));
     ASSERT_TRUE(preset);
     EXPECT_EQ(preset->width, 180);
     EXPECT_EQ(preset->height, 120);
@@ -260,7 +271,7 @@ TEST_F(RendererGl, ThumbnailsHaveTheirSizesAndAnEmptyPictureIsOpaqueBlack) {
     // An effect thumbnail of a real effect draws something on its black ground.
     const Layer ripple(Face::make("Ripple", Effect::ripple, {}, 1.55f), Layer::unit, Size{1920, 1080}, false,
                        std::nullopt);
-    const auto drawn = renderer_->thumbnail(ripple, true);
+    const auto drawn = finish(renderer_->thumbnail(ripple, true));
     ASSERT_TRUE(drawn);
     int lit = 0;
     for (std::size_t i = 0; i < drawn->rgba.size(); i += 4)
