@@ -143,8 +143,8 @@ void Editor::rebuild() {
     // A test pattern shows no globe, so every earth feed stops while one is up. The feed only
     // schedules, so it follows the document even while the context cannot be made current.
     if (engine_)
-        engine_->earth.sync(grid_ == GridMode::off ? std::span<const Face>(map_.faces)
-                                                   : std::span<const Face>());
+        engine_->syncEarth(grid_ == GridMode::off ? std::span<const Face>(map_.faces)
+                                                  : std::span<const Face>());
     if (grid_ == GridMode::full) {
         layers_ = {Layer::grid(map_.size)};
         emit layersChanged();

@@ -125,10 +125,10 @@ void Renderer::bindTextures(const DrawPlan& plan, const Layer& layer, GLuint lay
         units[contentSlot] = layerTexture;
         break;
     case DrawContent::camera:
-        units[contentSlot] = cameraTexture->texture();
+        units[contentSlot] = cameraTexture_->texture();
         break;
     case DrawContent::media:
-        units[contentSlot] = mediaFrames.at(*layer.mediaID).texture.texture();
+        units[contentSlot] = mediaFrames_.at(*layer.mediaID).texture.texture();
         break;
     case DrawContent::none:
         break;
@@ -166,7 +166,7 @@ GLuint Renderer::obstacles(std::span<const Layer> layers, std::size_t index) {
         return true;
     };
     const auto bind = [&] { bindUniforms(emitter.u); };
-    return collisions.field(emitter.id, plan->key, paint, bind);
+    return collisions_.field(emitter.id, plan->key, paint, bind);
 }
 
 std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers,
@@ -184,13 +184,13 @@ std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers,
                                 int(layer.u.mode.y) == int(Pass::content) && layer.u.params.y > 0;
         if (!reflecting || sources.empty()) continue;
         if (shared == 0) {
-            auto target = reflectionTargets.find(sources.back()->id);
-            if (target == reflectionTargets.end()) {
+            auto target = reflectionTargets_.find(sources.back()->id);
+            if (target == reflectionTargets_.end()) {
                 if (auto made = RenderTarget::make(reflectionWidth, reflectionHeight, true,
                                                    "Velmo · mercury reflection"))
-                    target = reflectionTargets.emplace(sources.back()->id, std::move(*made)).first;
+                    target = reflectionTargets_.emplace(sources.back()->id, std::move(*made)).first;
             }
-            if (target == reflectionTargets.end()) continue;
+            if (target == reflectionTargets_.end()) continue;
             beginPass(target->second, {0, 0, 0, 1});
             pipelines_.use(SurfacePipelines::content);
             for (const Layer* source : sources) {
@@ -224,11 +224,11 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
         const float t = time * layer.speed + layer.phase;
         const MusicFrame shaped = shapedSound(sound, layer.drive, layer.response);
         const Float4& tint = layer.u.tintAspect;
-        const GLuint texture = layer.particles ? particleEngine.encode(layer.id, *layer.particles, tint.w,
-                                                                       {tint.x, tint.y, tint.z}, t, shaped,
-                                                                       obstacles(layers, i), live)
-                                               : backgrounds.encode(layer.id, int(*layer.background), tint.w,
-                                                                    t, layer.u.mode.w, shaped, live);
+        const GLuint texture = layer.particles ? particleEngine_.encode(layer.id, *layer.particles, tint.w,
+                                                                        {tint.x, tint.y, tint.z}, t, shaped,
+                                                                        obstacles(layers, i), live)
+                                               : backgrounds_.encode(layer.id, int(*layer.background), tint.w,
+                                                                     t, layer.u.mode.w, shaped, live);
         if (texture)
             textures[layer.id] = texture;
         else
@@ -239,10 +239,10 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
     for (const Layer& layer : layers) {
         if (!showsEffect(layer) || int(layer.u.mode.y) != int(Pass::content) || !simulated(layer.effect))
             continue;
-        const MusicFrame& base = live ? responses[std::size_t(layer.effect)] : sound;
-        const auto image = simulation.encode(layer.id, layer.effect, layer.u.tintAspect.w, layer.u.mode.w,
-                                             time * layer.speed + layer.phase, layer.u.starts, layer.emitter,
-                                             shapedSound(base, layer.drive, layer.response), live);
+        const MusicFrame& base = live ? responses_[std::size_t(layer.effect)] : sound;
+        const auto image = simulation_.encode(layer.id, layer.effect, layer.u.tintAspect.w, layer.u.mode.w,
+                                              time * layer.speed + layer.phase, layer.u.starts, layer.emitter,
+                                              shapedSound(base, layer.drive, layer.response), live);
         if (image)
             images[layer.id] = *image;
         else
@@ -251,14 +251,14 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
 
     // Then the surfaces, in list order.
     beginPass(*pass.target, pass.clear);
-    const FrameSound frameSound{sound, live, &responses, &history, &emptyHistory};
+    const FrameSound frameSound{sound, live, &responses_, &history_, &emptyHistory_};
     for (const Layer& layer : layers) {
         DrawInputs inputs;
         const auto texture = textures.find(layer.id);
         inputs.layerTexture = texture != textures.end();
-        inputs.cameraPicture = cameraTexture.has_value();
+        inputs.cameraPicture = cameraTexture_.has_value();
         if (layer.mediaID) {
-            if (const auto media = mediaFrames.find(*layer.mediaID); media != mediaFrames.end())
+            if (const auto media = mediaFrames_.find(*layer.mediaID); media != mediaFrames_.end())
                 inputs.media =
                     DrawInputs::Media{media->second.texture.straightAlpha(), media->second.orientation};
         }
@@ -275,7 +275,7 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
                      inputs.reflection ? reflection->second : 0);
         if (plan->earth) {
             const Float4& w = layer.u.spans;
-            const auto sun = earth.bind({w.x, w.y, w.z, w.w});
+            const auto sun = earth_.bind({w.x, w.y, w.z, w.w});
             plan->u.starts = {sun[0], sun[1], sun[2], sun[3]};
         }
         pipelines_.use(plan->pipeline);
@@ -300,11 +300,43 @@ void Renderer::retainSimulations(std::span<const Face> faces) {
         else if (library == MaterialLibrary::effects && simulated(face.effect))
             simulations.push_back(face.id);
     }
-    std::erase_if(reflectionTargets, [&](const auto& entry) { return !contains(particles, entry.first); });
-    particleEngine.retain(particles);
-    collisions.retain(particles);
-    backgrounds.retain(backdrops);
-    simulation.retain(simulations);
+    std::erase_if(reflectionTargets_, [&](const auto& entry) { return !contains(particles, entry.first); });
+    particleEngine_.retain(particles);
+    collisions_.retain(particles);
+    backgrounds_.retain(backdrops);
+    simulation_.retain(simulations);
+}
+
+void Renderer::syncEarth(std::span<const Face> faces) {
+    earth_.sync(faces);
+}
+
+void Renderer::resetSound() {
+    history_ = {};
+    dynamics_ = {};
+    motions_ = {};
+    responses_ = {};
+}
+
+bool Renderer::makeSharedFrame(int width, int height) {
+    sharedFrame_ = RenderTarget::make(width, height, false, "Velmo · shared frame");
+    return sharedFrame_.has_value();
+}
+
+void Renderer::releaseSharedFrame() {
+    sharedFrame_.reset();
+}
+
+std::optional<std::array<int, 2>> Renderer::sharedFrameSize() const {
+    if (!sharedFrame_) return std::nullopt;
+    return std::array<int, 2>{sharedFrame_->width(), sharedFrame_->height()};
+}
+
+GLuint Renderer::renderSharedFrame(std::span<const Layer> layers, float time, const MusicFrame& sound,
+                                   double now) {
+    if (!sharedFrame_ || !render({&*sharedFrame_}, layers, time, sound, true, false)) return 0;
+    lastOutput_ = now;
+    return sharedFrame_->texture();
 }
 
 float Renderer::thumbnailTime(const Layer& layer, bool effect) {

@@ -131,25 +131,46 @@ public:
     // The collision field of the particle layer at `index`, or 0.
     GLuint obstacles(std::span<const Layer> layers, std::size_t index);
 
+    // Starts and stops the earth feed's live layers for the globe surfaces among `faces`.
+    void syncEarth(std::span<const Face> faces);
+    // Forgets the recorded sound, its dynamics and every effect's response, as at creation.
+    void resetSound();
+
+    // The projector's frame, which the preview shows while the output is live. Made (again) at
+    // `width` × `height`; false when the GPU cannot make it, and then there is none.
+    bool makeSharedFrame(int width, int height);
+    void releaseSharedFrame();
+    // The shared frame's size, when there is one.
+    std::optional<std::array<int, 2>> sharedFrameSize() const;
+    // Renders a live frame into the shared frame and notes `now` as the last output time; its
+    // texture, or 0 when there is no shared frame or the render fails.
+    GLuint renderSharedFrame(std::span<const Layer> layers, float time, const MusicFrame& sound, double now);
+    // The shared frame's texture (0 when none) and the host time it was last rendered.
+    GLuint sharedFrameTexture() const { return sharedFrame_ ? sharedFrame_->texture() : 0; }
+    double lastOutput() const { return lastOutput_; }
+
+private:
+    friend struct RendererTestHook; // tests' access to the frame state (tests/harness)
+
     // Sub-engines and sound-shaping state, in creation order.
-    Simulation simulation;
-    ParticleEngine particleEngine;
-    ProjectBackgrounds backgrounds;
-    CollisionField collisions;
-    MusicHistory history;
-    MusicDynamics dynamics;
-    std::array<MaterialMotion, effectCount> motions{};
-    std::array<MusicFrame, effectCount> responses{};
-    MusicHistory emptyHistory;
-    EarthFeed earth;
+    Simulation simulation_;
+    ParticleEngine particleEngine_;
+    ProjectBackgrounds backgrounds_;
+    CollisionField collisions_;
+    MusicHistory history_;
+    MusicDynamics dynamics_;
+    std::array<MaterialMotion, effectCount> motions_{};
+    std::array<MusicFrame, effectCount> responses_{};
+    MusicHistory emptyHistory_;
+    EarthFeed earth_;
 
     // Live inputs of the frame.
-    std::map<Uuid, RenderTarget> reflectionTargets; // keyed by the particle layer they show
-    std::optional<double> frameTime;
-    std::optional<CameraTexture> cameraTexture;
-    std::map<Uuid, MediaFrame> mediaFrames;
-    std::optional<RenderTarget> sharedFrame;
-    double lastOutput = 0;
+    std::map<Uuid, RenderTarget> reflectionTargets_; // keyed by the particle layer they show
+    std::optional<double> frameTime_;
+    std::optional<CameraTexture> cameraTexture_;
+    std::map<Uuid, MediaFrame> mediaFrames_;
+    std::optional<RenderTarget> sharedFrame_;
+    double lastOutput_ = 0;
 
 private:
     struct CutBuffer {

@@ -1,5 +1,6 @@
 #include "editor/Editor.h"
 #include "harness/GlContext.h"
+#include "harness/RendererTestHook.h"
 #include "render/Renderer.h"
 
 #include <QCoreApplication>
@@ -34,9 +35,11 @@ struct EditorGlTest : test::GlTest {
 
     // Stands in for the GPU state a live frame leaves behind for a particle surface.
     void keepReflection(const Uuid& id) {
-        renderer->reflectionTargets.emplace(id, *RenderTarget::make(4, 4));
+        RendererTestHook::reflectionTargets(*renderer).emplace(id, *RenderTarget::make(4, 4));
     }
-    bool hasReflection(const Uuid& id) const { return renderer->reflectionTargets.contains(id); }
+    bool hasReflection(const Uuid& id) const {
+        return RendererTestHook::reflectionTargets(*renderer).contains(id);
+    }
 
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<Editor> editor;
@@ -83,9 +86,10 @@ TEST_F(EditorGlTest, WhileItsContextCannotBeMadeCurrentTheRendererIsLeftAlone) {
     map.faces[0].effect = Effect::blueMarble;
     map.faces[0].storms = false;
     offline.setMap(map);
-    EXPECT_EQ(renderer->earth.running(), (std::set<EarthLayer>{EarthLayer::weather, EarthLayer::fires}));
+    EXPECT_EQ(RendererTestHook::earth(*renderer).running(),
+              (std::set<EarthLayer>{EarthLayer::weather, EarthLayer::fires}));
     offline.setGrid(GridMode::faces);
-    EXPECT_TRUE(renderer->earth.running().empty());
+    EXPECT_TRUE(RendererTestHook::earth(*renderer).running().empty());
 
     offline.loadThumbnails();
     for (int turn = 0; turn < 100 && offline.loadingThumbnails(); ++turn)

@@ -2,6 +2,7 @@
 // the sound is shaped, recorded and turned into every effect's response once a call.
 
 #include "RendererFixture.h"
+#include "harness/RendererTestHook.h"
 #include "render/LiveInputs.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ protected:
         RendererTest::SetUp();
         if (HasFatalFailure()) return;
         renderer_->useCamera(std::nullopt);
-        renderer_->mediaFrames.clear();
+        RendererTestHook::mediaFrames(*renderer_).clear();
     }
 };
 
@@ -59,20 +60,20 @@ TEST_F(LiveInputsGl, TheCameraPictureIsUploadedOncePerArrivalTime) {
     Renderer& r = *renderer_;
     const auto picture = solid(0, 0, 200);
     r.useCamera(colourFrame(4.0, picture));
-    ASSERT_TRUE(r.cameraTexture);
-    EXPECT_EQ(r.frameTime, 4.0);
-    const GLuint first = r.cameraTexture->texture();
+    ASSERT_TRUE(RendererTestHook::cameraTexture(r));
+    EXPECT_EQ(RendererTestHook::frameTime(r), 4.0);
+    const GLuint first = RendererTestHook::cameraTexture(r)->texture();
 
     // The same arrival again: the stored picture is not uploaded a second time.
     repaint(*picture, 50);
     r.useCamera(colourFrame(4.0, picture));
-    EXPECT_EQ(r.cameraTexture->texture(), first);
+    EXPECT_EQ(RendererTestHook::cameraTexture(r)->texture(), first);
     EXPECT_EQ(red(first), 200);
 
     // A newer frame is wrapped.
     r.useCamera(colourFrame(4.5, picture));
-    ASSERT_TRUE(r.cameraTexture);
-    EXPECT_EQ(red(r.cameraTexture->texture()), 50);
+    ASSERT_TRUE(RendererTestHook::cameraTexture(r));
+    EXPECT_EQ(red(RendererTestHook::cameraTexture(r)->texture()), 50);
 }
 
 TEST_F(LiveInputsGl, AFrameWithoutColourOrNoFrameClearsTheCameraPicture) {
@@ -82,20 +83,20 @@ TEST_F(LiveInputsGl, AFrameWithoutColourOrNoFrameClearsTheCameraPicture) {
     CameraFrame grey;
     grey.time = 2.0;
     r.useCamera(grey);
-    EXPECT_FALSE(r.cameraTexture);
-    EXPECT_EQ(r.frameTime, 2.0);
+    EXPECT_FALSE(RendererTestHook::cameraTexture(r));
+    EXPECT_EQ(RendererTestHook::frameTime(r), 2.0);
 
     r.useCamera(colourFrame(3.0, picture));
-    ASSERT_TRUE(r.cameraTexture);
+    ASSERT_TRUE(RendererTestHook::cameraTexture(r));
     r.useCamera(std::nullopt);
-    EXPECT_FALSE(r.cameraTexture);
-    EXPECT_FALSE(r.frameTime);
+    EXPECT_FALSE(RendererTestHook::cameraTexture(r));
+    EXPECT_FALSE(RendererTestHook::frameTime(r));
 
     // After the stop, a frame with the earlier arrival time is a new picture again.
     repaint(*picture, 90);
     r.useCamera(colourFrame(3.0, picture));
-    ASSERT_TRUE(r.cameraTexture);
-    EXPECT_EQ(red(r.cameraTexture->texture()), 90);
+    ASSERT_TRUE(RendererTestHook::cameraTexture(r));
+    EXPECT_EQ(red(RendererTestHook::cameraTexture(r)->texture()), 90);
 }
 
 TEST_F(LiveInputsGl, MediaPicturesAreUploadedOncePerBuffer) {
@@ -154,13 +155,13 @@ TEST_F(LiveInputsGl, MediaEntriesFollowTheirSources) {
 TEST_F(LiveInputsGl, TheRendererDropsMediaWhoseSourcesHaveNoPicture) {
     Renderer& r = *renderer_;
     const Uuid id = Uuid::make();
-    sampleMediaFrames(r.mediaFrames,
+    sampleMediaFrames(RendererTestHook::mediaFrames(r),
                       std::map<Uuid, std::shared_ptr<FakeSource>>{
                           {id, std::make_shared<FakeSource>(FakeSource{solid(1, 2, 3)})}},
                       0.0);
-    ASSERT_TRUE(r.mediaFrames.contains(id));
+    ASSERT_TRUE(RendererTestHook::mediaFrames(r).contains(id));
     r.sampleMedia({{id, std::make_shared<MediaSource>()}}, 1.0);
-    EXPECT_TRUE(r.mediaFrames.empty());
+    EXPECT_TRUE(RendererTestHook::mediaFrames(r).empty());
 }
 
 TEST_F(LiveInputsGl, SoundIsShapedRecordedAndSmoothedPerEffect) {
@@ -168,35 +169,35 @@ TEST_F(LiveInputsGl, SoundIsShapedRecordedAndSmoothedPerEffect) {
     MusicFrame loud{0.8f, 0.9f, 0.7f, 0.6f, 0.5f, {}};
     loud.wave.fill(-0.5f);
 
-    MusicDynamics dynamics = r.dynamics;
-    MaterialMotion silk = r.motions[std::size_t(Effect::silk)];
+    MusicDynamics dynamics = RendererTestHook::dynamics(r);
+    MaterialMotion silk = RendererTestHook::motion(r, Effect::silk);
     const MusicFrame expected = dynamics.process(loud, 20.0).adjusted(2);
     const MusicFrame shaped = r.musicFrame(loud, 2, 20.0);
     EXPECT_EQ(shaped, expected);
-    EXPECT_EQ(r.history.bins[0], expected);
-    EXPECT_EQ(r.history.tick, 600);
-    EXPECT_EQ(r.responses[std::size_t(Effect::silk)], silk.update(expected, Effect::silk, 20.0));
+    EXPECT_EQ(RendererTestHook::history(r).bins[0], expected);
+    EXPECT_EQ(RendererTestHook::history(r).tick, 600);
+    EXPECT_EQ(RendererTestHook::response(r, Effect::silk), silk.update(expected, Effect::silk, 20.0));
 
     // With the gain at zero the frames and the history fall silent at once, while the responses
     // settle towards rest through their smoothing rather than jumping there.
     for (int i = 1; i <= 30; ++i)
         r.musicFrame(loud, 2, 20.0 + i / 60.0);
-    const float moving = r.responses[std::size_t(Effect::frost)].bass;
+    const float moving = RendererTestHook::response(r, Effect::frost).bass;
     ASSERT_GT(moving, 0.5f);
     for (int i = 1; i <= 90; ++i) {
         const double t = 20.5 + (i + 1.5) / 60.0; // from the tick after the last loud frame's
         EXPECT_EQ(r.musicFrame(loud, 0, t), MusicFrame{}) << i;
-        EXPECT_EQ(r.history.bins[0], MusicFrame{}) << i;
+        EXPECT_EQ(RendererTestHook::history(r).bins[0], MusicFrame{}) << i;
         if (i == 1) {
-            EXPECT_GT(r.responses[std::size_t(Effect::frost)].bass, 0.5f * moving);
+            EXPECT_GT(RendererTestHook::response(r, Effect::frost).bass, 0.5f * moving);
         }
     }
     for (Effect e : effectLibrary)
-        EXPECT_LT(r.responses[std::size_t(e)].bass, 0.01f) << int(e);
+        EXPECT_LT(RendererTestHook::response(r, e).bass, 0.01f) << int(e);
 
     // Ripple and prism follow the sound unfiltered, so they have no response of their own.
-    EXPECT_EQ(r.responses[std::size_t(Effect::ripple)], MusicFrame{});
-    EXPECT_EQ(r.responses[std::size_t(Effect::prism)], MusicFrame{});
+    EXPECT_EQ(RendererTestHook::response(r, Effect::ripple), MusicFrame{});
+    EXPECT_EQ(RendererTestHook::response(r, Effect::prism), MusicFrame{});
 }
 
 } // namespace

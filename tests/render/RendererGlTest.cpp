@@ -4,6 +4,7 @@
 
 #include "RendererFixture.h"
 #include "document/Patch.h"
+#include "harness/RendererTestHook.h"
 
 #include <chrono>
 #include <cmath>
@@ -171,7 +172,7 @@ TEST_F(RendererGl, CameraPicturesKeepTheirOrientationAndMirror) {
     const std::vector<Vec2> square{{0.25, 0.1}, {0.75, 0.1}, {0.75, 0.9}, {0.25, 0.9}}; // 80 × 72 pixels
     auto texture = CameraTexture::make(quadrants());
     ASSERT_TRUE(texture);
-    renderer_->cameraTexture = std::move(texture);
+    RendererTestHook::cameraTexture(*renderer_) = std::move(texture);
     for (bool mirror : {false, true}) {
         Face face = Face::make("Camera", Effect::trace, {}, 80.0f / 72);
         face.camera = true;
@@ -183,7 +184,7 @@ TEST_F(RendererGl, CameraPicturesKeepTheirOrientationAndMirror) {
         EXPECT_EQ(at(picture, {0.3, 0.8}), mirror ? white : blue);
         EXPECT_EQ(at(picture, {0.7, 0.8}), mirror ? blue : white);
     }
-    renderer_->cameraTexture.reset();
+    RendererTestHook::cameraTexture(*renderer_).reset();
     Face face = Face::make("Camera", Effect::trace, {}, 1);
     face.camera = true;
     const Layer waiting(face, square, canvas, false, std::nullopt);
@@ -204,11 +205,11 @@ TEST_F(RendererGl, MediaFitsOrFillsAndTurnsByItsOrientation) {
     for (bool fit : {false, true}) {
         face.mediaFit = fit;
         const Layer layer(face, square, canvas, false, std::nullopt);
-        renderer_->mediaFrames.clear();
+        RendererTestHook::mediaFrames(*renderer_).clear();
         auto texture = CameraTexture::make(wide);
         ASSERT_TRUE(texture);
-        renderer_->mediaFrames.emplace(*layer.mediaID,
-                                       Renderer::MediaFrame{nullptr, std::move(*texture), {1, 0, 0, 1}});
+        RendererTestHook::mediaFrames(*renderer_)
+            .emplace(*layer.mediaID, Renderer::MediaFrame{nullptr, std::move(*texture), {1, 0, 0, 1}});
         const auto picture = frame(std::span(&layer, 1));
         EXPECT_EQ(at(picture, {0.3, 0.5}), red);
         EXPECT_EQ(at(picture, {0.7, 0.5}), green);
@@ -219,25 +220,26 @@ TEST_F(RendererGl, MediaFitsOrFillsAndTurnsByItsOrientation) {
     // Turned a quarter: the picture's left half is shown at the top.
     face.mediaFit = false;
     const Layer turned(face, square, canvas, false, std::nullopt);
-    renderer_->mediaFrames.clear();
-    renderer_->mediaFrames.emplace(
-        *turned.mediaID, Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(wide)), {0, 1, -1, 0}});
+    RendererTestHook::mediaFrames(*renderer_).clear();
+    RendererTestHook::mediaFrames(*renderer_)
+        .emplace(*turned.mediaID,
+                 Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(wide)), {0, 1, -1, 0}});
     const auto picture = frame(std::span(&turned, 1));
     EXPECT_EQ(at(picture, {0.5, 0.2}), red);
     EXPECT_EQ(at(picture, {0.5, 0.8}), green);
 
     // A picture with straight alpha is premultiplied before it is laid over black.
     PixelBuffer halfRed{1, 1, 4, {0, 0, 255, 128}, true};
-    renderer_->mediaFrames.clear();
-    renderer_->mediaFrames.emplace(
-        *turned.mediaID,
-        Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(halfRed)), {1, 0, 0, 1}});
+    RendererTestHook::mediaFrames(*renderer_).clear();
+    RendererTestHook::mediaFrames(*renderer_)
+        .emplace(*turned.mediaID,
+                 Renderer::MediaFrame{nullptr, std::move(*CameraTexture::make(halfRed)), {1, 0, 0, 1}});
     const auto straight = at(frame(std::span(&turned, 1)), {0.5, 0.5});
     EXPECT_NEAR(straight[0], 128, 1);
     EXPECT_EQ(straight[3], 255);
 
     // Without a picture the media surface is left out of the frame.
-    renderer_->mediaFrames.clear();
+    RendererTestHook::mediaFrames(*renderer_).clear();
     EXPECT_EQ(at(frame(std::span(&turned, 1)), {0.5, 0.5}), black);
 }
 
@@ -306,13 +308,13 @@ TEST_F(RendererGl, MercuryReflectsTheCollidingParticlesBelowIt) {
 
     const std::array<Layer, 2> above{mercury, below};
     frame(above);
-    EXPECT_TRUE(renderer_->reflectionTargets.empty());
+    EXPECT_TRUE(RendererTestHook::reflectionTargets(*renderer_).empty());
 
     const std::array<Layer, 2> layers{below, mercury};
     frame(layers);
-    ASSERT_EQ(renderer_->reflectionTargets.size(), 1u);
-    const auto& reflection = renderer_->reflectionTargets.begin()->second;
-    EXPECT_EQ(renderer_->reflectionTargets.begin()->first, below.id);
+    ASSERT_EQ(RendererTestHook::reflectionTargets(*renderer_).size(), 1u);
+    const auto& reflection = RendererTestHook::reflectionTargets(*renderer_).begin()->second;
+    EXPECT_EQ(RendererTestHook::reflectionTargets(*renderer_).begin()->first, below.id);
     EXPECT_EQ(reflection.width(), 768);
     EXPECT_EQ(reflection.height(), 432);
     EXPECT_TRUE(reflection.mipmapped());
@@ -320,10 +322,10 @@ TEST_F(RendererGl, MercuryReflectsTheCollidingParticlesBelowIt) {
     // Pruning keeps the reflection while its particle surface is visible and drops it after.
     particles.id = below.id;
     renderer_->retainSimulations(std::span(&particles, 1));
-    EXPECT_EQ(renderer_->reflectionTargets.size(), 1u);
+    EXPECT_EQ(RendererTestHook::reflectionTargets(*renderer_).size(), 1u);
     particles.visible = false;
     renderer_->retainSimulations(std::span(&particles, 1));
-    EXPECT_TRUE(renderer_->reflectionTargets.empty());
+    EXPECT_TRUE(RendererTestHook::reflectionTargets(*renderer_).empty());
 }
 
 TEST_F(RendererGl, RenderWithoutATargetDrawsNothing) {

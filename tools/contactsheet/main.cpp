@@ -68,10 +68,7 @@ MusicFrame musicAt(Music music, double time, double end) {
 // seconds of the clip have played through the renderer's sound shaping, as a show draws it.
 std::optional<Image> picture(Renderer& renderer, LookSurface surface, Music music, int width, int height) {
     if (music == Music::none) return draw(renderer, surface, width, height);
-    renderer.history = {};
-    renderer.dynamics = {};
-    renderer.motions = {};
-    renderer.responses = {};
+    renderer.resetSound();
     const double end = surface.time;
     MusicFrame heard;
     for (double t = end - 2.0; t <= end + 1e-6; t += 1.0 / 60)

@@ -55,9 +55,9 @@ GLuint StageView::renderFrame() {
     state.canvas = {int(std::lround(canvas.width)), int(std::lround(canvas.height))};
     state.backing = {int(std::lround(width() * ratio)), int(std::lround(height() * ratio))};
     state.now = now;
-    state.lastOutput = renderer.lastOutput;
-    if (renderer.sharedFrame)
-        state.sharedFrame = PixelSize{renderer.sharedFrame->width(), renderer.sharedFrame->height()};
+    state.lastOutput = renderer.lastOutput();
+    if (const auto shared = renderer.sharedFrameSize())
+        state.sharedFrame = PixelSize{(*shared)[0], (*shared)[1]};
     const StagePlan plan = planStage(state);
     if (plan.draw == StagePlan::Draw::skip) return 0;
     if (!gpu_.makeCurrent()) return 0;
@@ -70,23 +70,17 @@ GLuint StageView::renderFrame() {
         !plan.drawLayers ? none : (editor_.scanLayers() ? *editor_.scanLayers() : editor_.layers());
     const float time = float(now - editor_.start());
 
-    if (plan.releaseShared) renderer.sharedFrame.reset();
+    if (plan.releaseShared) renderer.releaseSharedFrame();
     GLuint shown = 0;
     switch (plan.draw) {
     case StagePlan::Draw::skip:
         break;
     case StagePlan::Draw::shared:
-        if (plan.makeShared)
-            renderer.sharedFrame =
-                RenderTarget::make(plan.size.width, plan.size.height, false, "Velmo · shared frame");
-        if (renderer.sharedFrame &&
-            renderer.render({&*renderer.sharedFrame}, layers, time, sound, true, false)) {
-            renderer.lastOutput = now;
-            shown = renderer.sharedFrame->texture();
-        }
+        if (plan.makeShared) renderer.makeSharedFrame(plan.size.width, plan.size.height);
+        shown = renderer.renderSharedFrame(layers, time, sound, now);
         break;
     case StagePlan::Draw::copyShared:
-        shown = renderer.sharedFrame->texture();
+        shown = renderer.sharedFrameTexture();
         break;
     case StagePlan::Draw::own:
         if (!own_ || own_->width() != plan.size.width || own_->height() != plan.size.height)
