@@ -109,8 +109,9 @@ std::int64_t JsonIn::integer() const {
     if (value_->is_number_integer()) return value_->get<std::int64_t>();
     const double v = number();
     if (v != std::trunc(v)) fail("a whole number");
-    // 2^63 is exact in a double; every whole double below it fits.
-    if (v < -9223372036854775808.0 || v >= 9223372036854775808.0) fail("a whole number within 64 bits");
+    // A whole number written without fraction or exponent arrives as an integer when it fits 64
+    // bits. As a double, -2^63 cannot be told from the -2^63 - 1 that rounds to it: refused too.
+    if (v <= -9223372036854775808.0 || v >= 9223372036854775808.0) fail("a whole number within 64 bits");
     return static_cast<std::int64_t>(v);
 }
 
@@ -275,6 +276,11 @@ void JsonOut::points(const std::vector<Vec2>& list) {
 }
 
 nlohmann::json parseJson(std::string_view bytes, int maxDepth) {
+    // The reader takes a zero byte for the end of the input, which would let anything at all
+    // follow a document; no JSON text holds one.
+    if (const auto zero = bytes.find('\0'); zero != bytes.npos)
+        throw JsonReadError("Can't read the map: it holds a zero byte at byte " + std::to_string(zero + 1) +
+                            ", so it is not JSON text.");
     // A scan of the brackets outside strings: cheap, and it keeps a hostile file from making the
     // reader build (and later tear down) an arbitrarily deep value.
     int depth = 0;
@@ -309,6 +315,23 @@ std::string readingMessage(const nlohmann::json::exception& e) {
     std::string_view what = e.what();
     if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != what.npos)
         what.remove_prefix(close + 2);
+    // The library quotes the whole token it stopped in, which can be a text of megabytes: keep
+    // its start, so the message stays one readable line.
+    constexpr std::string_view lastRead = "; last read: '";
+    constexpr std::size_t shortToken = 40;
+    if (const auto open = what.find(lastRead); open != what.npos) {
+        const std::size_t from = open + lastRead.size();
+        // The token ends at the last quote, before any "; expected ..." the library adds.
+        std::size_t to = what.rfind("'; expected ");
+        if (to == what.npos || to < from) to = what.ends_with('\'') ? what.size() - 1 : what.size();
+        if (to - from > shortToken) {
+            std::size_t cut = from + shortToken;
+            while (cut > from && (static_cast<unsigned char>(what[cut]) & 0xC0) == 0x80)
+                --cut; // not inside a character
+            return "Can't read the map: " + std::string(what.substr(0, cut)) + "\u2026" +
+                   std::string(what.substr(to)) + ".";
+        }
+    }
     return "Can't read the map: " + std::string(what) + ".";
 }
 

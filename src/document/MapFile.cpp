@@ -90,6 +90,11 @@ MapFile demonstration() {
 } // namespace
 
 Expected<MapFile, MapFileError> MapFile::decode(std::string_view bytes) {
+    if (bytes.size() > largestFile)
+        return Unexpected{
+            MapFileError{MapFileError::Kind::reading, "Can't read the map: the file is larger than " +
+                                                          std::to_string(largestFile >> 20) +
+                                                          " MB, more than any map needs."}};
     MapFile map;
     try {
         const nlohmann::json root = parseJson(bytes, maxDepth);

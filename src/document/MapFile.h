@@ -31,6 +31,9 @@ struct MapFile {
     static constexpr std::int64_t currentVersion = 3;
     // Files nested deeper than this are refused before they are built.
     static constexpr int maxDepth = 64;
+    // No real map comes near this size; a larger file is refused before it is parsed (its JSON
+    // tree could take many times its size in memory).
+    static constexpr std::size_t largestFile = std::size_t(64) << 20;
 
     std::int64_t version = currentVersion;
     // Whole pixels, each 1 to 16,384, at most 40,000,000 in all.

@@ -14,7 +14,7 @@ namespace velmo {
 namespace {
 
 // A map document is text of a few megabytes at most; a larger file is refused before it is read.
-constexpr qint64 largestDocument = 256ll << 20;
+constexpr qint64 largestDocument = qint64(MapFile::largestFile);
 
 QString qtPath(const std::filesystem::path& path) {
     return QFile::decodeName(path.c_str());

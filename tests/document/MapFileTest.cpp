@@ -183,6 +183,77 @@ TEST(MapFileDecode, ReadingErrorsOfTheBytes) {
     }
 }
 
+// The reader would stop at a zero byte and take whatever follows for the end of the input.
+TEST(MapFileDecode, AZeroByteAnywhereIsAReadingError) {
+    const std::string doc = base;
+    for (const std::string& bytes : {doc + std::string(1, '\0'), doc + std::string(1, '\0') + "garbage",
+                                     doc + std::string(1, '\0') + doc, std::string(1, '\0') + doc}) {
+        const auto result = MapFile::decode(bytes);
+        ASSERT_FALSE(result) << bytes.size();
+        EXPECT_EQ(result.error().kind, Kind::reading);
+        EXPECT_NE(result.error().message.find("zero byte"), std::string::npos) << result.error().message;
+    }
+}
+
+// A hostile file of a few hundred megabytes would take many times that as a JSON tree.
+TEST(MapFileDecode, AFileLargerThanAnyMapIsRefusedBeforeItIsRead) {
+    std::string padded = base;
+    padded.resize(MapFile::largestFile + 1, ' ');
+    const auto result = MapFile::decode(padded);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, Kind::reading);
+    EXPECT_EQ(result.error().message,
+              "Can't read the map: the file is larger than 64 MB, more than any map needs.");
+}
+
+// The library quotes the token it stopped in: a long one is cut, so every message is one line.
+TEST(MapFileDecode, AReadingErrorQuotesOnlyTheStartOfALongToken) {
+    // A long name with a bad byte at its end; the second cut falls inside a character and
+    // the message must stay UTF-8.
+    const auto broken = [](const std::string& name) {
+        json doc = json::parse(base);
+        face(doc)["name"] = name;
+        std::string bytes = doc.dump();
+        bytes.insert(bytes.find(name) + name.size(), "\xff");
+        return bytes;
+    };
+    const std::string tail(1 << 16, 'a');
+    for (const std::string& bytes :
+         {broken("Start of a long name" + tail),
+          broken("Start of a long \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9" +
+                 tail)}) {
+        const auto result = MapFile::decode(bytes);
+        ASSERT_FALSE(result);
+        const std::string& message = result.error().message;
+        EXPECT_EQ(result.error().kind, Kind::reading);
+        EXPECT_LT(message.size(), 300u) << message.substr(0, 300);
+        EXPECT_NE(message.find("last read: '\"Start of a long"), std::string::npos) << message.substr(0, 300);
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+        EXPECT_NO_THROW((void)json(message).dump()) << "not UTF-8";
+    }
+}
+
+// A whole number outside 64 bits is refused at both ends; the range's own ends read.
+TEST(MapFileDecode, IntegersOutsideSixtyFourBitsAreReadingErrors) {
+    const auto withVersion = [](const std::string& version) {
+        std::string bytes = base;
+        bytes.replace(bytes.find("\"version\": 3"), 12, "\"version\": " + version);
+        return MapFile::decode(bytes);
+    };
+    for (const char* outside :
+         {"-9223372036854775809", "9223372036854775808", "-1e19", "18446744073709551616"}) {
+        const auto result = withVersion(outside);
+        ASSERT_FALSE(result) << outside;
+        EXPECT_EQ(result.error().kind, Kind::reading) << outside << ": " << result.error().message;
+    }
+    // Inside the range the number reads, and only the version rule rejects it.
+    for (const char* inside : {"-9223372036854775808", "9223372036854775807"}) {
+        const auto result = withVersion(inside);
+        ASSERT_FALSE(result) << inside;
+        EXPECT_EQ(result.error().kind, Kind::corrupt) << inside << ": " << result.error().message;
+    }
+}
+
 TEST(MapFileDecode, DeepNestingIsRefusedWithoutRecursing) {
     // Deep enough to exhaust a recursive reader's stack; the bracket scan refuses it first.
     const std::string deep = "{\"x\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
