@@ -36,18 +36,20 @@ struct Scene {
     Editor editor{nullptr};
 };
 
-// One pointer event of a corner drag; `recorded` wraps it in an undo step of its own, as a
-// nudge does (snapshot taken, document compared and kept).
+// One pointer event of a corner drag: the move checked against every surface using the corner,
+// then the layers rebuilt. `recorded` wraps it in an undo step of its own, as an arrow key does
+// (snapshot taken, document compared and kept).
 void cornerDrag(benchmark::State& state, bool recorded) {
     Scene scene(state);
-    MapFile map = scene.editor.map();
+    const MapFile& map = scene.editor.map();
     const Uuid corner = map.faces[0].corners[2];
     const Vec2 start = map.vertices.at(corner);
     int step = 0;
+    if (!recorded) scene.editor.beginGesture();
     for (auto _ : state) {
-        map.vertices.at(corner) = {start.x + 0.001 * (++step % 2), start.y};
+        const Vec2 to{start.x + 0.001 * (++step % 2), start.y};
         if (recorded) scene.editor.begin();
-        scene.editor.setMap(map);
+        scene.editor.move(corner, to);
         if (recorded) scene.editor.end();
     }
     state.counters["surfaces"] = double(map.faces.size());

@@ -154,6 +154,7 @@ void Editor::rebuild() {
     const auto paths = TracePath::outlines(map_);
     const float elapsed = float(clock_() - start_);
     std::vector<Layer> layers;
+    layers.reserve(map_.faces.size());
     for (const Face& f : map_.faces) {
         if (!f.visible) continue;
         const auto path = paths.find(f.id);

@@ -6,6 +6,7 @@
 
 #include "audio/AudioInput.h"
 #include "document/MapFile.h"
+#include "document/SurfaceMove.h"
 #include "editor/SurfacePhoto.h"
 #include "media/MediaLibrary.h"
 #include "media/ScanCamera.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -259,6 +261,36 @@ public:
     // Lets the user choose a map document, asks about unsaved changes, then reads and loads it.
     void open();
 
+    // Drawing. One click of the draw, polygon or mask tool at a normalised canvas point: the draw
+    // tool completes a surface at its fourth corner, the polygon and mask tools trace an outline
+    // of up to 64 points. Refusals explain themselves in `message`.
+    void addPoint(Vec2 p);
+    // Closes the polygon draft into a new surface, or the mask draft into a cut-out.
+    void finishPath();
+    // Adds a surface over the whole canvas.
+    void addFullFrame();
+    // Adds a centred square surface mapped onto a sphere or a cylinder.
+    void addCurved(ProjectionModel model);
+
+    // Moves. The drag operations (move, translate, merge) open no undo step: the gesture holds one.
+    // Moves a corner and with it every surface that shares it.
+    void move(const Uuid& corner, Vec2 to);
+    // Places the selected surface's connected group at its start positions plus `by`.
+    void translate(const SurfaceMove& move, Vec2 by);
+    // Moves a handle of the selected surface under the canvas point.
+    void moveControl(const Control& control, Vec2 to);
+    // Joins the dragged corner into the target corner, which the surfaces share from then on.
+    void merge(const Uuid& dragged, const Uuid& into);
+    // One arrow-key step of `pixels`: the picked handle, else the active corner, else the surface.
+    void nudge(Vec2 pixels);
+
+    // The surface list. Removes the selected surface.
+    void remove();
+    // Moves the surfaces at `from` to `to`, both counted front-most first (the list's order).
+    void reorderSurfaces(const std::set<int>& from, int to);
+    // Starts a new surface with the draw tool on the far side of the selected edge.
+    void join();
+
     // Renders the missing effect gallery images, one per turn of the event loop, so the views
     // stay responsive and show each image as it arrives. Does nothing while a run is under way or
     // without a renderer; after a cancel, a new run renders only what is still missing.
@@ -307,6 +339,10 @@ private:
     void stopUnusedCamera();
     void fitStartCanvas();
     void dropHistory();
+    // Assigns a changed document as one undo step, or inside the open one.
+    void commit(MapFile map);
+    // Adds a surface and the positions of its corners, as one step, and selects nothing yet.
+    void addFace(Face face, const std::vector<Pin>& corners);
     void install(MapFile map, std::optional<std::filesystem::path> file, std::optional<std::string> example);
     void renderThumbnail(std::uint64_t run, std::size_t index);
     // Stores the picture under way once the GPU has finished it, asking again a moment later
