@@ -2,9 +2,9 @@
 // A scripted camera backend: cameras that open (or fail) on request, a gate that holds an open
 // in progress, and sessions whose pictures the test pushes as the capture thread would.
 
+#include "EventLoop.h"
 #include "media/CameraBackend.h"
 
-#include <QCoreApplication>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -74,16 +74,16 @@ public:
         std::lock_guard lock(mutex_); // a session ends only between pictures
         const auto s = sinks_.find(id);
         if (s == sinks_.end()) return false;
-        s->second.frame(frame);
+        s->second.second.frame(frame);
         return true;
     }
     void fail(const std::string& id, const std::string& message) {
         std::lock_guard lock(mutex_);
-        if (const auto s = sinks_.find(id); s != sinks_.end()) s->second.error(message);
+        if (const auto s = sinks_.find(id); s != sinks_.end()) s->second.second.error(message);
     }
     void interrupt(const std::string& id, bool interrupted) {
         std::lock_guard lock(mutex_);
-        if (const auto s = sinks_.find(id); s != sinks_.end()) s->second.interrupted(interrupted);
+        if (const auto s = sinks_.find(id); s != sinks_.end()) s->second.second.interrupted(interrupted);
     }
 
     int prompts = 0;
@@ -101,12 +101,14 @@ private:
         Session(FakeCameras& owner, std::string id) : owner(owner), id(std::move(id)) {}
         ~Session() override {
             std::lock_guard lock(owner.mutex_);
-            owner.sinks_.erase(id);
+            // A later session on the same camera may have taken the slot already.
+            if (const auto s = owner.sinks_.find(id); s != owner.sinks_.end() && s->second.first == this)
+                owner.sinks_.erase(s);
         }
         bool start(CaptureSink sink) override {
             if (owner.frameOnStart) sink.frame(RawFrame{PixelFormat::bgra, 2, 1, 8, picture, true});
             std::lock_guard lock(owner.mutex_);
-            owner.sinks_[id] = std::move(sink);
+            owner.sinks_[id] = {this, std::move(sink)};
             return true;
         }
         FakeCameras& owner;
@@ -115,24 +117,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<std::string, CaptureSink> sinks_;
+    std::map<std::string, std::pair<const Session*, CaptureSink>> sinks_;
 };
-
-// Runs the event loop until `done` holds or three seconds pass.
-template<class Done> bool waitFor(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-inline QCoreApplication& application() {
-    static int argc = 0;
-    static QCoreApplication app(argc, nullptr);
-    return app;
-}
 
 } // namespace velmo::test
