@@ -6,6 +6,13 @@
 
 namespace velmo {
 
+namespace {
+
+// The hint while the output is stopped by a change of its display; it goes when the output starts.
+constexpr std::string_view displayChanged = "Display changed. Check the output before reconnecting.";
+
+} // namespace
+
 void Editor::refreshDisplays() {
     if (!host_) return;
     const std::uint32_t own = host_->editorDisplay().value_or(host_->mainDisplay());
@@ -19,7 +26,7 @@ void Editor::refreshDisplays() {
                                        : (!outputSignature_ && !frame);
         if (!unchanged) {
             stopOutput();
-            setMessage("Display changed. Check the output before reconnecting.");
+            setMessage(std::string(displayChanged));
         }
     }
     if (!screen()) setTarget(screens_.empty() ? std::nullopt : std::optional(screens_.front().id));
@@ -37,11 +44,21 @@ void Editor::project() {
     refreshDisplays();
     const Display* display = screen();
     if (!display || projecting_ || !host_) return;
-    const Display chosen = *display;
+    Display chosen = *display;
 
     const PixelSize backing = chosen.backing();
     if (double(backing.width) != map_.size.width || double(backing.height) != map_.size.height) {
         if (!host_->askFit(chosen)) return;
+        // The question is modal: while it was up, the display may have gone or changed, or the
+        // output may have been opened by another way in.
+        refreshDisplays();
+        display = screen();
+        if (projecting_) return;
+        if (!display || display->signature() != chosen.signature()) {
+            setMessage(std::string(displayChanged));
+            return;
+        }
+        chosen = *display;
         MapFile fitted = map_;
         fitted.size = {double(backing.width), double(backing.height)};
         setMap(std::move(fitted));
@@ -50,10 +67,15 @@ void Editor::project() {
 
     startProjectedGrowth();
     setBlackout(false);
-    host_->openOutput(chosen);
+    // Never "projecting" without a window on the display.
+    if (!host_->openOutput(chosen)) {
+        setBlackout(true);
+        return;
+    }
     outputSignature_ = chosen.signature();
     setProjecting(true);
     setFps(0);
+    if (message_ == displayChanged) setMessage("");
 }
 
 } // namespace velmo

@@ -23,11 +23,13 @@ public:
     // "Fit to display".
     virtual bool askFit(const Display& display) = 0;
     // Opens the projector window full screen on the display, in front, leaving the keyboard with
-    // the editor window.
-    virtual void openOutput(const Display& display) = 0;
+    // the editor window; false when the display is not there to open it on. Closing the window by
+    // any other way (the window manager's close) stops the output as Editor::stopOutput does.
+    virtual bool openOutput(const Display& display) = 0;
     // Closes the projector window, when there is one.
     virtual void closeOutput() = 0;
-    // The projector window's frame on the desktop; none without the window.
+    // The projector window's frame on the desktop; none without the window, or while it is hidden
+    // or minimised.
     virtual std::optional<DisplayRect> outputFrame() = 0;
 };
 

@@ -38,6 +38,16 @@ StagePlan planStage(const StageState& s) {
     return plan;
 }
 
+double FramePacer::rate(bool output, double displayRate) {
+    const double display = displayRate > 0 ? displayRate : defaultDisplayRate;
+    return output ? display : std::min(display, previewRate);
+}
+
+double FramePacer::wait(double now, double rate) const {
+    if (started <= 0 || !(rate > 0)) return 0;
+    return std::max(0.0, started + 1 / rate - now);
+}
+
 std::optional<int> FrameCounter::tick(double now) {
     ++count;
     const double elapsed = now - last;

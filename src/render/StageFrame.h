@@ -42,6 +42,24 @@ inline constexpr double sharedFrameLifetime = 0.1;
 
 StagePlan planStage(const StageState& state);
 
+// When a view draws its next frame. A swap that waits for the display paces a view by itself; one
+// that returns at once (software GL, vsync off, a virtual display) would let the view draw as fast
+// as it can, so each frame is due one period after the start of the last. The projector draws
+// at most at its display's rate, the preview at most 30 frames a second.
+struct FramePacer {
+    static constexpr double previewRate = 30;
+    // Taken where a display does not say its refresh rate.
+    static constexpr double defaultDisplayRate = 60;
+
+    double started = 0; // host seconds at which the last frame began; 0 before the first
+
+    // The most frames a second for the projector (`output`) or the preview on a display that
+    // refreshes `displayRate` times a second (0 or less: unknown).
+    static double rate(bool output, double displayRate);
+    // Seconds from `now` until the next frame is due at `rate`; 0 when it is due already.
+    double wait(double now, double rate) const;
+};
+
 // The projector's frame counter: publishes the rate about once a second.
 struct FrameCounter {
     double last = 0;

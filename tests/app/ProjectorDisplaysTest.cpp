@@ -110,6 +110,99 @@ TEST(ProjectorDisplays, OpensOnTheSecondMonitorShowsThePreviewsFrameBlacksOutAnd
     EXPECT_EQ(editor.fps(), 0);
 }
 
+// The window manager's close (Alt+F4) asks the window to close: the output stops with it.
+TEST(ProjectorDisplays, ClosingTheProjectorWindowFromOutsideStopsTheOutput) {
+    Desktop desktop;
+    Editor& editor = desktop.editor;
+    editor.project();
+    ProjectorWindow* projector = desktop.output.window();
+    ASSERT_TRUE(projector);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(projector));
+    EXPECT_EQ(projector->windowTitle(), QStringLiteral("Velmo Output"));
+
+    projector->windowHandle()->close(); // the path of the window manager's close request
+    EXPECT_TRUE(waitFor([&] { return !editor.projecting(); }));
+    EXPECT_TRUE(editor.blackout());
+    EXPECT_FALSE(desktop.output.window());
+    EXPECT_FALSE(editor.outputSignature());
+    EXPECT_EQ(editor.fps(), 0);
+
+    // It opens again as before.
+    editor.project();
+    EXPECT_TRUE(editor.projecting());
+    ASSERT_TRUE(desktop.output.window());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(desktop.output.window()));
+}
+
+TEST(ProjectorDisplays, AHiddenProjectorWindowIsNoOutput) {
+    Desktop desktop;
+    Editor& editor = desktop.editor;
+    editor.project();
+    ASSERT_TRUE(desktop.output.window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desktop.output.window()));
+    EXPECT_TRUE(desktop.output.outputFrame());
+    desktop.output.window()->hide();
+    EXPECT_FALSE(desktop.output.outputFrame());
+    editor.refreshDisplays();
+    EXPECT_FALSE(editor.projecting());
+    EXPECT_EQ(editor.message(), "Display changed. Check the output before reconnecting.");
+}
+
+// Swaps return at once on this server, so only the views' own pacing keeps them from drawing
+// as fast as the machine allows.
+TEST(ProjectorDisplays, TheViewsArePacedAndRestWhileTheyCannotBeSeen) {
+    Desktop desktop;
+    Editor& editor = desktop.editor;
+    // An empty map costs next to nothing to draw, so unpaced views would far outrun any rate.
+    MapFile empty = editor.map();
+    empty.faces.clear();
+    editor.setMap(empty);
+    editor.project();
+    ProjectorWindow* projector = desktop.output.window();
+    ASSERT_TRUE(projector);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(projector));
+    StageView& out = projector->surface().stage();
+    StageView& preview = desktop.window.preview().stage();
+    int outFrames = 0, previewFrames = 0;
+    QObject::connect(&out, &QOpenGLWidget::frameSwapped, [&] { ++outFrames; });
+    QObject::connect(&preview, &QOpenGLWidget::frameSwapped, [&] { ++previewFrames; });
+    const auto framesOver = [&](int milliseconds) {
+        outFrames = previewFrames = 0;
+        QElapsedTimer timer;
+        timer.start();
+        QTest::qWait(milliseconds);
+        const double seconds = timer.elapsed() / 1000.0;
+        return std::pair{outFrames / seconds, previewFrames / seconds};
+    };
+    QTest::qWait(300);
+    const double display = projector->screen()->refreshRate();
+    ASSERT_GT(display, 0);
+    const auto [projected, previewed] = framesOver(1000);
+    std::printf("frames a second: projector %.1f on a %.1f Hz display, preview %.1f\n", projected, display,
+                previewed);
+    EXPECT_GT(projected, 0);
+    EXPECT_LE(projected, display + 3);
+    EXPECT_GT(previewed, 0);
+    EXPECT_LE(previewed, 33);
+
+    // Without the output, the preview on its own keeps to 30 a second.
+    editor.stopOutput();
+    QTest::qWait(100);
+    EXPECT_LE(framesOver(1000).second, 33);
+
+    // A minimised window and a hidden preview draw nothing, and draw again once back.
+    desktop.window.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(100);
+    EXPECT_LE(framesOver(600).second, 1);
+    desktop.window.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(waitFor([&] { return previewFrames > 2; }));
+    preview.hide();
+    QTest::qWait(100);
+    EXPECT_LE(framesOver(600).second, 1);
+    preview.show();
+    EXPECT_TRUE(waitFor([&] { return previewFrames > 2; }));
+}
+
 TEST(ProjectorDisplays, UnpluggingTheProjectorStopsTheOutputWithAMessage) {
     Desktop desktop;
     Editor& editor = desktop.editor;

@@ -5,6 +5,7 @@
 #include "editor/Editor.h"
 #include "editor/OutputHost.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -27,6 +28,10 @@ struct FakeDesktop : OutputHost {
     std::uint32_t primary = 1;
     bool fit = true;
     int questions = 0;
+    // What happens to the desktop while the resolution question is up.
+    std::function<void(FakeDesktop&)> meanwhile;
+    // The display's screen is there to open a window on.
+    bool opens = true;
     std::optional<DisplayRect> window;
     std::vector<std::uint32_t> opened;
 
@@ -35,11 +40,14 @@ struct FakeDesktop : OutputHost {
     std::uint32_t mainDisplay() override { return primary; }
     bool askFit(const Display&) override {
         ++questions;
+        if (meanwhile) meanwhile(*this);
         return fit;
     }
-    void openOutput(const Display& d) override {
+    bool openOutput(const Display& d) override {
+        if (!opens) return false;
         opened.push_back(d.id);
         window = d.frame;
+        return true;
     }
     void closeOutput() override { window.reset(); }
     std::optional<DisplayRect> outputFrame() override { return window; }
@@ -122,6 +130,66 @@ TEST_F(Output, ADifferentResolutionAsksAndCancelLeavesEverythingAsItWas) {
     EXPECT_TRUE(editor->projecting());
     EXPECT_EQ(editor->map().size, (Size{1920, 1080}));
     EXPECT_EQ(historyDrops, 1); // the undo steps were for the old size
+}
+
+// The question is modal; the display it asked about may be gone or different by the answer.
+TEST_F(Output, AfterTheResolutionQuestionTheDisplayIsCheckedAgain) {
+    struct Case {
+        const char* what;
+        void (*change)(FakeDesktop&);
+    } cases[] = {
+        {"unplugged", [](FakeDesktop& d) { d.screens.pop_back(); }},
+        {"resolution changed", [](FakeDesktop& d) { d.screens.back().frame.width = 1280; }},
+        {"display mode changed", [](FakeDesktop& d) { d.screens.back().mode = 50000; }},
+        {"replaced by another display", [](FakeDesktop& d) { d.screens.back().id = 7; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
+        MapFile small = editor->map();
+        small.size = {1280, 720};
+        editor->setMap(small);
+        desktop.meanwhile = c.change;
+        desktop.opened.clear();
+        editor->project();
+        EXPECT_EQ(desktop.questions, 1);
+        EXPECT_FALSE(editor->projecting());
+        EXPECT_TRUE(editor->blackout());
+        EXPECT_TRUE(desktop.opened.empty());
+        EXPECT_EQ(editor->map().size, (Size{1280, 720})); // not fitted to what was asked about
+        EXPECT_EQ(editor->message(), "Display changed. Check the output before reconnecting.");
+        desktop.meanwhile = nullptr;
+        desktop.questions = 0;
+    }
+}
+
+TEST_F(Output, NoWindowOnTheDisplayMeansNoOutput) {
+    attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
+    desktop.opens = false;
+    editor->project();
+    EXPECT_FALSE(editor->projecting());
+    EXPECT_TRUE(editor->blackout());
+    EXPECT_FALSE(editor->outputSignature());
+}
+
+// The hint about a changed display stays until the output starts again.
+TEST_F(Output, TheDisplayChangedHintEndsWhenTheOutputStartsAgain) {
+    attach({display(1, 0, 1440, 900), display(2, 1440, 1920, 1080)});
+    editor->project();
+    desktop.window->x = 0;
+    editor->refreshDisplays();
+    ASSERT_FALSE(editor->projecting());
+    editor->refreshDisplays();
+    EXPECT_EQ(editor->message(), "Display changed. Check the output before reconnecting.");
+    editor->project();
+    EXPECT_TRUE(editor->projecting());
+    EXPECT_EQ(editor->message(), "");
+
+    // Any other hint is not the output's to clear.
+    editor->stopOutput();
+    editor->setMessage("Keep the corners in order.");
+    editor->project();
+    EXPECT_EQ(editor->message(), "Keep the corners in order.");
 }
 
 TEST_F(Output, StopOutputClosesTheWindowAndBlacksOut) {

@@ -115,5 +115,27 @@ TEST(StageFrame, FrameCounterPublishesRoundedRateOncePerSecond) {
     EXPECT_EQ(half.tick(2.0), 3); // 5 frames / 2 s = 2.5 -> 3
 }
 
+TEST(StageFrame, TheProjectorKeepsToItsDisplayAndThePreviewToThirtyFramesASecond) {
+    struct Case {
+        bool output;
+        double display, rate;
+    } cases[] = {
+        {true, 60, 60},  {true, 144, 144}, {true, 50, 50},  {true, 0, 60},  {true, -1, 60},
+        {false, 60, 30}, {false, 144, 30}, {false, 24, 24}, {false, 0, 30},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FramePacer::rate(c.output, c.display), c.rate) << c.output << " on " << c.display;
+}
+
+// Where swaps return at once, each frame waits for one period after the last one began.
+TEST(StageFrame, ThePacerHoldsEachFrameOnePeriodAfterTheLastBegan) {
+    FramePacer pacer;
+    EXPECT_EQ(pacer.wait(10, 30), 0); // the first frame is due at once
+    pacer.started = 10;
+    EXPECT_NEAR(pacer.wait(10.004, 30), 1 / 30.0 - 0.004, 1e-9); // a fast frame waits the rest
+    EXPECT_EQ(pacer.wait(10.05, 30), 0);                         // a slow one is followed at once
+    EXPECT_NEAR(pacer.wait(10.001, 60), 1 / 60.0 - 0.001, 1e-9);
+}
+
 } // namespace
 } // namespace velmo

@@ -81,13 +81,22 @@ bool DesktopOutput::askFit(const Display& display) {
     return question.clickedButton() == fit;
 }
 
-void DesktopOutput::openOutput(const Display& display) {
+bool DesktopOutput::openOutput(const Display& display) {
     QScreen* screen = Screen::find(display.id);
-    if (!editor_ || !screen) return;
+    if (!editor_ || !screen) return false;
     window_ = std::make_unique<ProjectorWindow>(*editor_, gpu_);
+    // Closed from outside (the window manager's close, Alt+F4): the output stops, after the
+    // window's own event has ended.
+    connect(
+        window_.get(), &ProjectorWindow::closeRequested, this,
+        [this] {
+            if (editor_ && editor_->projecting()) editor_->stopOutput();
+        },
+        Qt::QueuedConnection);
     window_->showOn(screen);
     // The keyboard stays with the editor.
     if (editorWindow_) editorWindow_->activateWindow();
+    return true;
 }
 
 void DesktopOutput::closeOutput() {
@@ -97,7 +106,8 @@ void DesktopOutput::closeOutput() {
 }
 
 std::optional<DisplayRect> DesktopOutput::outputFrame() {
-    if (!window_) return std::nullopt;
+    // A hidden or minimised window shows nothing on the display.
+    if (!window_ || !window_->isVisible() || window_->isMinimized()) return std::nullopt;
     const QRect g = window_->geometry();
     return DisplayRect{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
 }

@@ -31,7 +31,7 @@ public:
     std::optional<std::uint32_t> editorDisplay() override;
     std::uint32_t mainDisplay() override;
     bool askFit(const Display& display) override;
-    void openOutput(const Display& display) override;
+    bool openOutput(const Display& display) override;
     void closeOutput() override;
     std::optional<DisplayRect> outputFrame() override;
 

@@ -2,6 +2,7 @@
 
 #include "render/views/SurfaceView.h"
 
+#include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -15,6 +16,8 @@ ProjectorWindow::ProjectorWindow(Editor& editor, RendererContext& gpu)
     setWindowTitle(QStringLiteral("Velmo Output"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The program ends with its editor window, whatever the output is doing.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -30,6 +33,11 @@ void ProjectorWindow::showOn(QScreen* screen) {
     setGeometry(screen->geometry());
     showFullScreen();
     raise();
+}
+
+void ProjectorWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    emit closeRequested();
 }
 
 void ProjectorWindow::resizeEvent(QResizeEvent* event) {

@@ -21,8 +21,14 @@ public:
     // Covers the screen and comes to the front.
     void showOn(QScreen* screen);
 
+signals:
+    // The window manager (or the user through it) asked the window to close. The window stays
+    // open: its owner closes it by stopping the output.
+    void closeRequested();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     SurfaceView* surface_;

@@ -4,6 +4,8 @@
 #include "render/Renderer.h"
 #include "render/views/RendererContext.h"
 
+#include <QScreen>
+#include <QWindow>
 #include <chrono>
 #include <cmath>
 
@@ -12,9 +14,11 @@ namespace velmo {
 StageView::StageView(Editor& editor, RendererContext& gpu, bool output, QWidget* parent)
     : QOpenGLWidget(parent), editor_(editor), gpu_(gpu), output_(output) {
     counter_.last = Editor::hostTime();
-    // Frames the preview does not redraw keep the previous picture.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    connect(this, &QOpenGLWidget::frameSwapped, this, qOverload<>(&QWidget::update));
+    next_.setSingleShot(true);
+    next_.setTimerType(Qt::PreciseTimer);
+    connect(&next_, &QTimer::timeout, this, &StageView::nextFrame);
+    connect(this, &QOpenGLWidget::frameSwapped, this, &StageView::scheduleFrame);
 }
 
 StageView::~StageView() {
@@ -27,15 +31,12 @@ StageView::~StageView() {
     }
 }
 
-void StageView::initializeGL() { glCreateVertexArrays(1, &vao_); }
+void StageView::initializeGL() {
+    glCreateVertexArrays(1, &vao_);
+}
 
 void StageView::paintGL() {
-    // The preview draws every second frame of the display; the skipped one keeps its picture.
-    if (!output_) {
-        const bool skip = skipNext_;
-        skipNext_ = !skipNext_;
-        if (skip) return;
-    }
+    pacer_.started = Editor::hostTime();
     const GLuint texture = renderFrame();
     makeCurrent(); // back to the view's context and framebuffer
     present(texture);
@@ -97,6 +98,38 @@ GLuint StageView::renderFrame() {
         if (auto rate = counter_.tick(now)) editor_.setFps(*rate);
     }
     return shown;
+}
+
+namespace {
+
+// How often a view that cannot be seen looks whether it can again.
+constexpr int restMilliseconds = 250;
+
+} // namespace
+
+bool StageView::seen() const {
+    const QWidget* top = window();
+    const QWindow* handle = top->windowHandle();
+    return isVisible() && !top->isMinimized() && handle && handle->isExposed();
+}
+
+void StageView::scheduleFrame() {
+    if (!seen()) {
+        next_.start(restMilliseconds);
+        return;
+    }
+    const QScreen* display = screen();
+    const double rate = FramePacer::rate(output_, display ? display->refreshRate() : 0);
+    // Whole milliseconds, rounded up so the view never draws faster than the rate.
+    const double wait = pacer_.wait(Editor::hostTime(), rate);
+    next_.start(int(std::ceil(wait * 1000)));
+}
+
+void StageView::nextFrame() {
+    if (seen())
+        update();
+    else
+        next_.start(restMilliseconds);
 }
 
 MusicFrame StageView::sampleInputs(double now) {

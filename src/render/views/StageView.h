@@ -1,13 +1,15 @@
 #pragma once
 // One stage: the preview in the main window or the picture on the projector. A GL widget that
-// shows what the renderer drew in its own context; the display loop (a frame swapped, then the
-// next update) drives it, the projector at the display's rate and the preview at every second one.
+// shows what the renderer drew in its own context. Its frame loop runs from each swapped frame to
+// the next update, paced to the display's refresh: the projector at most at the display's rate,
+// the preview at most 30 frames a second, and neither while it is hidden or minimised.
 
 #include "audio/MusicFrame.h"
 #include "render/RenderTarget.h"
 #include "render/StageFrame.h"
 
 #include <QOpenGLWidget>
+#include <QTimer>
 #include <optional>
 
 namespace velmo {
@@ -33,6 +35,12 @@ private:
     // The leading view samples the camera, the media and the sound once a frame.
     MusicFrame sampleInputs(double now);
     void present(GLuint texture);
+    // Arms the next frame after one has been swapped. While the view cannot be seen (hidden,
+    // minimised, or not exposed by the window system) it draws nothing and only looks again a few
+    // times a second.
+    void scheduleFrame();
+    void nextFrame();
+    bool seen() const;
 
     Editor& editor_;
     RendererContext& gpu_;
@@ -41,7 +49,8 @@ private:
     std::optional<RenderTarget> own_; // lives in the renderer's context
     GLsync ready_ = nullptr;
     GLuint vao_ = 0;
-    bool skipNext_ = false;
+    FramePacer pacer_;
+    QTimer next_;
 };
 
 } // namespace velmo
