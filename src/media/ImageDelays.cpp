@@ -33,7 +33,7 @@ std::optional<std::vector<std::optional<double>>> gifDelays(std::span<const std:
     std::optional<double> pending;
     while (at < b.size()) {
         const std::uint8_t kind = b[at++];
-        if (kind == 0x3B) return delays; // trailer
+        if (kind == 0x3B) break; // trailer
         if (kind == 0x21) {
             if (at >= b.size()) return std::nullopt;
             const std::uint8_t label = b[at++];
@@ -52,7 +52,7 @@ std::optional<std::vector<std::optional<double>>> gifDelays(std::span<const std:
             return std::nullopt;
         }
     }
-    // A file cut short after whole images still plays what it holds.
+    // A file cut short after whole images still plays what it holds; one without images is none.
     if (delays.empty()) return std::nullopt;
     return delays;
 }

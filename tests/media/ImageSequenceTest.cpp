@@ -174,6 +174,7 @@ TEST(ImageDelays, DamagedFilesGiveNothing) {
     EXPECT_EQ(gifDelays(good), (std::vector<std::optional<double>>{0.05, 0.07}));
     EXPECT_FALSE(gifDelays(Bytes(good.begin(), good.begin() + 20)));
     EXPECT_FALSE(gifDelays(Bytes{'G', 'I', 'F'}));
+    EXPECT_FALSE(gifDelays(gif(1, 1, {}))); // no image at all
     EXPECT_FALSE(apngDelays(good));
     EXPECT_EQ(frameDelay(std::nullopt), 0.1);
     EXPECT_EQ(frameDelay(0.0099), 0.1);
