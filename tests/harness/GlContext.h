@@ -1,27 +1,14 @@
 #pragma once
-// A headless OpenGL 4.5 core context for tests: EGL on Mesa's surfaceless platform, no display
-// server needed. GlTest makes one per test suite and keeps it current.
+// GL tests: GlTest makes one headless context per test suite and keeps it current.
+
+#include "harness/EglContext.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
 namespace velmo::test {
-
-class GlContext {
-public:
-    // Creates and makes current a 4.5 core context; `error` says why when it fails.
-    static std::unique_ptr<GlContext> create(std::string& error);
-    ~GlContext();
-    void makeCurrent();
-
-private:
-    GlContext() = default;
-    void* display_ = nullptr;
-    void* context_ = nullptr;
-};
 
 class GlTest : public ::testing::Test {
 protected:

@@ -1,0 +1,198 @@
+// The stage's cost: frames of 1920 × 1080 drawn headless, each case reported as "ratio", its CPU
+// time per frame (every thread of the process, so the software rasteriser's too) over that of a
+// constant-colour full-screen pass measured first in the same run. The ratio carries between
+// machines where the wall time does not. Cases: the constant pass, a tinted surface, the same
+// surface clipped by 48 and by 576 outline points, a bent one, every effect full screen, and a
+// wall of 32 surfaces with mixed looks, outlines and bends.
+
+#include "harness/EglContext.h"
+#include "harness/Shapes.h"
+#include "render/Renderer.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace velmo {
+namespace {
+
+constexpr int width = 1920, height = 1080;
+constexpr Size output{width, height};
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The context, renderer and target every case shares, made once.
+struct Stage {
+    std::unique_ptr<test::GlContext> context;
+    std::unique_ptr<Renderer> renderer;
+    std::optional<RenderTarget> target;
+    ProgramName constant;
+    VertexArrayName vertexArray;
+    double reference = 0; // CPU seconds of one constant-colour pass
+
+    static Stage& get() {
+        static Stage stage;
+        return stage;
+    }
+
+private:
+    Stage() {
+        std::string error;
+        context = test::GlContext::create(error);
+        if (!context) {
+            std::fprintf(stderr, "headless OpenGL: %s\n", error.c_str());
+            return;
+        }
+        renderer = std::make_unique<Renderer>();
+        target = RenderTarget::make(width, height, false, "Velmo · bench");
+        static constexpr ShaderFile files[] = {
+            {"constant.vert",
+             "void main() { gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 "
+             "- 1.0, 0.0, 1.0); }\n"},
+            {"constant.frag", "layout(location = 0) out vec4 color;\n"
+                              "void main() { color = vec4(0.2, 0.4, 0.6, 1.0); }\n"},
+        };
+        const ShaderName vertex = compileShader(GL_VERTEX_SHADER, "constant.vert", {}, files);
+        const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "constant.frag", {}, files);
+        constant = linkProgram(vertex.get(), fragment.get(), "Velmo · constant pass");
+        GLuint array = 0;
+        glCreateVertexArrays(1, &array);
+        vertexArray.reset(array);
+    }
+};
+
+// Runs `frame` per iteration, finishing the GPU's work each time, and reports the ratio.
+template<class Frame> void measure(benchmark::State& state, Frame&& frame, bool isReference = false) {
+    Stage& stage = Stage::get();
+    if (!stage.renderer || !stage.target) {
+        state.SkipWithError("no OpenGL 4.5 core context");
+        return;
+    }
+    frame(0); // programs and per-surface state warm
+    glFinish();
+    int n = 0;
+    const double start = processSeconds();
+    for (auto _ : state) {
+        frame(n++);
+        glFinish();
+    }
+    const double perFrame = (processSeconds() - start) / std::max(n, 1);
+    if (isReference) stage.reference = perFrame;
+    state.counters["ratio"] = stage.reference > 0 ? perFrame / stage.reference : 0;
+    state.counters["ms"] = perFrame * 1e3;
+}
+
+void drawLayers(const std::vector<Layer>& layers, int n) {
+    Stage& stage = Stage::get();
+    stage.renderer->render({&*stage.target, {0, 0, 0, 1}}, layers, 20.0f + float(n) / 60, MusicFrame{}, false,
+                           false);
+}
+
+Layer fullScreen(const Face& face) {
+    return Layer(face, Layer::unit, output, false, std::nullopt);
+}
+
+// The tinted fill: the globe draws it while no earth picture has arrived.
+Face tinted() {
+    return Face::make("Tinted", Effect::blueMarble, {}, float(width) / height);
+}
+
+void constantPass(benchmark::State& state) {
+    Stage& stage = Stage::get();
+    measure(
+        state,
+        [&](int) {
+            glBindFramebuffer(GL_FRAMEBUFFER, stage.target->framebuffer());
+            glViewport(0, 0, width, height);
+            glDisable(GL_BLEND);
+            glUseProgram(stage.constant.get());
+            glBindVertexArray(stage.vertexArray.get());
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        },
+        true);
+}
+BENCHMARK(constantPass)->Unit(benchmark::kMillisecond);
+
+void tintedSurface(benchmark::State& state) {
+    const std::vector<Layer> layers{fullScreen(tinted())};
+    measure(state, [&](int n) { drawLayers(layers, n); });
+}
+BENCHMARK(tintedSurface)->Unit(benchmark::kMillisecond);
+
+// A tinted surface clipped by a silhouette and cut-outs of `Arg` points in all: an outline of
+// two thirds of them and one cut-out of the rest (48 = 32 + 16), or a 64-point outline and eight
+// 64-point cut-outs (576).
+void clippedSurface(benchmark::State& state) {
+    Face face = tinted();
+    const int points = int(state.range(0));
+    if (points <= 64) {
+        face.outline = test::ring(points * 2 / 3, {0.5, 0.5}, 0.48);
+        face.cuts.push_back(test::ring(points / 3, {0.5, 0.5}, 0.1));
+    } else {
+        face.outline = test::ring(64, {0.5, 0.5}, 0.48);
+        const int cuts = (points - 64) / 64;
+        for (int k = 0; k < cuts; ++k)
+            face.cuts.push_back(test::ring(64, {0.2 + 0.6 * k / std::max(cuts - 1, 1), 0.5}, 0.04));
+    }
+    const std::vector<Layer> layers{fullScreen(face)};
+    measure(state, [&](int n) { drawLayers(layers, n); });
+}
+BENCHMARK(clippedSurface)->Arg(48)->Arg(576)->Unit(benchmark::kMillisecond);
+
+void bentSurface(benchmark::State& state) {
+    Face face = tinted();
+    face.bends = std::vector<Vec2>{{0.02, -0.03}, {0.03, 0.01}, {-0.01, 0.04}, {-0.03, -0.01}, {0.02, 0.02}};
+    const std::vector<Layer> layers{fullScreen(face)};
+    measure(state, [&](int n) { drawLayers(layers, n); });
+}
+BENCHMARK(bentSurface)->Unit(benchmark::kMillisecond);
+
+const char* const effectNames[] = {
+    "trace",   "ripple", "prism",   "vault",  "relief",     "mercury",  "caustics", "aurora",
+    "swarm",   "silk",   "mandala", "strata", "overgrowth", "neural",   "bloom",    "fracture",
+    "erosion", "frost",  "embers",  "abyss",  "blueMarble", "features",
+};
+
+void effect(benchmark::State& state) {
+    const auto e = Effect(state.range(0));
+    state.SetLabel(effectNames[std::size_t(e)]);
+    const std::vector<Layer> layers{fullScreen(Face::make(effectNames[std::size_t(e)], e, {}, 16.0f / 9))};
+    measure(state, [&](int n) { drawLayers(layers, n); });
+}
+BENCHMARK(effect)->DenseRange(0, int(allEffects.size()) - 1)->Unit(benchmark::kMillisecond);
+
+// 32 surfaces in an 8 × 4 grid over the picture, slightly keystoned, cycling through the looks
+// that draw in the surface pass; every fourth one has an outline and a cut-out, every fifth a bend.
+void wall(benchmark::State& state) {
+    static constexpr Effect looks[] = {
+        Effect::trace,   Effect::ripple,     Effect::prism,    Effect::vault, Effect::relief,
+        Effect::mercury, Effect::caustics,   Effect::aurora,   Effect::silk,  Effect::mandala,
+        Effect::strata,  Effect::overgrowth, Effect::neural,   Effect::bloom, Effect::fracture,
+        Effect::erosion, Effect::abyss,      Effect::features,
+    };
+    std::vector<Layer> layers;
+    for (int k = 0; k < 32; ++k) {
+        const double x = (k % 8) / 8.0, y = (k / 8) / 4.0, w = 1 / 8.0, h = 1 / 4.0, s = 0.004 * (k % 3);
+        const std::vector<Vec2> corners{{x + s, y}, {x + w, y + s}, {x + w - s, y + h}, {x, y + h - s}};
+        const Effect e = looks[std::size_t(k) % std::size(looks)];
+        Face face = Face::make(effectNames[std::size_t(e)], e, {}, float(w * width / (h * height)));
+        if (k % 4 == 1) {
+            face.outline = test::ring(24, {0.5, 0.5}, 0.47);
+            face.cuts.push_back(test::ring(12, {0.5, 0.5}, 0.12));
+        }
+        if (k % 5 == 2)
+            face.bends =
+                std::vector<Vec2>{{0.0, -0.02}, {0.02, 0.0}, {0.0, 0.02}, {-0.02, 0.0}, {0.01, 0.01}};
+        layers.emplace_back(face, corners, output, false, std::nullopt);
+    }
+    measure(state, [&](int n) { drawLayers(layers, n); });
+}
+BENCHMARK(wall)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velmo
