@@ -1,7 +1,16 @@
 // fragmentMain: the colour of one surface pixel. PIPELINE (defined in the program's prelude) is the
 // surface's effect, 0 to 21, or 22 for textured content (camera, media, particle and background
 // pictures). The pass marker u.mode.y picks what a draw shows; every draw is then clipped to the
-// surface's silhouette and cut-outs. Output is premultiplied.
+// surface's silhouette and cut-outs, read from its clip mask. Output is premultiplied.
+//
+// The prelude may also fix MARKER (the pass marker, so the other kinds of draw are compiled out;
+// -1 reads it from u.mode.y) and CLIP (0: the draw has no silhouette or cut-outs).
+#ifndef MARKER
+#define MARKER -1
+#endif
+#ifndef CLIP
+#define CLIP 1
+#endif
 #include "common/uniforms.glsl"
 #include "common/library.glsl"
 #if PIPELINE < 22
@@ -100,44 +109,27 @@ vec4 surfaceColor(vec2 p, int marker) {
 #endif
 }
 
-// How much of the pixel at p lies in the visible area: inside the silhouette (the block with a
-// negative count) and outside every cut-out, softened over about one pixel. The obstacle mask of
-// an emitter without origin (params.z = 1) ignores the silhouette.
-float clipCoverage(vec2 p, float pixel, bool withSilhouette) {
-    int entries = min(int(u.mode.z + 0.5), cuts.length());
-    float coverage = 1.0;
-    int k = 0;
-    while (k < entries) {
-        float header = cuts[k].x;
-        int n = min(int(abs(header) + 0.5), entries - k - 1);
-        bool inside = false;
-        float distance = 1e9;
-        for (int i = 0; i < n; ++i) {
-            vec2 a = cuts[k + 1 + i], b = cuts[k + 1 + (i + 1) % n];
-            if ((p.y < a.y) != (p.y < b.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-            distance = min(distance, segmentDistance(p, a, b));
-        }
-        float within = clamp(0.5 + (inside ? distance : -distance) / pixel, 0.0, 1.0);
-        if (header < 0.0) {
-            if (withSilhouette) coverage *= within;
-        } else {
-            coverage *= 1.0 - within;
-        }
-        k += n + 1;
-    }
-    return coverage;
+// How much of the pixel at p lies in the visible area: inside the silhouette and outside every
+// cut-out (red of the clip mask), or for the obstacle mask of an emitter without origin
+// (params.z = 1) outside the cut-outs alone (green).
+layout(binding = 12) uniform sampler2D clipMask;
+float clipCoverage(vec2 p, bool withSilhouette) {
+#if CLIP
+    vec2 mask = texture(clipMask, p).rg;
+    return withSilhouette ? mask.r : mask.g;
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
     vec2 p = localPoint;
-    int marker = int(u.mode.y + 0.5);
-    vec2 step = fwidth(p);
-    float pixel = max(0.5 * (step.x + step.y), 1e-6);
+    int marker = MARKER >= 0 ? MARKER : int(u.mode.y + 0.5);
     vec4 color = surfaceColor(p, marker);
     if (marker == markerObstacles) {
-        if (clipCoverage(p, pixel, u.params.z < 0.5) < 0.5) discard;
+        if (clipCoverage(p, u.params.z < 0.5) < 0.5) discard;
         fragColor = color;
         return;
     }
-    fragColor = color * clipCoverage(p, pixel, true);
+    fragColor = color * clipCoverage(p, true);
 }

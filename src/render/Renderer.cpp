@@ -15,6 +15,7 @@ constexpr int contentSlot = 0;
 constexpr int lightSlot = 9;
 constexpr int heatSlot = 10;
 constexpr int reflectionSlot = 11;
+constexpr int clipSlot = 12;
 // Cut arrays of layers not drawn for this many frames are released.
 constexpr std::uint64_t cutBufferLifetime = 600;
 
@@ -110,10 +111,20 @@ void Renderer::bindContent(GLuint texture) {
     glBindTextures(0, textureSlots, units.data());
 }
 
-void Renderer::draw(const Layer& layer, const Uniforms& u) {
+void Renderer::draw(int pipeline, const Layer& layer, const Uniforms& u, GLuint mask) {
+    pipelines_.use(pipeline, int(u.mode.y + 0.5f), mask != 0);
     bindUniforms(u);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer(layer));
+    glBindTextureUnit(clipSlot, mask ? mask : emptyTexture_.get());
     pipelines_.draw(u.mode.x);
+}
+
+std::vector<GLuint> Renderer::clipMasks(std::span<const Layer* const> layers, const RenderTarget& target) {
+    std::vector<GLuint> masks;
+    masks.reserve(layers.size());
+    for (const Layer* layer : layers)
+        masks.push_back(clipMasks_.mask(*layer, {target.width(), target.height()}, frames_));
+    return masks;
 }
 
 void Renderer::bindTextures(const DrawPlan& plan, const Layer& layer, GLuint layerTexture,
@@ -148,20 +159,18 @@ GLuint Renderer::obstacles(std::span<const Layer> layers, std::size_t index) {
 
     // The mask: white is wall, the emitter's open area black, the surfaces in front white again.
     const auto paint = [&](const RenderTarget& target) {
+        std::vector<const Layer*> painted{&emitter};
+        for (const std::size_t j : plan->obstacles)
+            painted.push_back(&layers[j]);
+        const std::vector<GLuint> masks = clipMasks(painted, target);
         beginPass(target, {1, 1, 1, 1});
-        pipelines_.use(0);
         bindContent(0);
-        Uniforms u = emitter.u;
-        u.mode.y = float(Pass::obstacle);
-        u.params.y = 0;
-        u.params.z = plan->origin ? 0 : 1;
-        draw(emitter, u);
-        for (const std::size_t j : plan->obstacles) {
-            u = layers[j].u;
+        for (std::size_t k = 0; k < painted.size(); ++k) {
+            Uniforms u = painted[k]->u;
             u.mode.y = float(Pass::obstacle);
-            u.params.y = 1;
-            u.params.z = 0;
-            draw(layers[j], u);
+            u.params.y = k == 0 ? 0 : 1;
+            u.params.z = k == 0 && !plan->origin ? 1 : 0;
+            draw(0, *painted[k], u, masks[k]);
         }
         return true;
     };
@@ -191,15 +200,15 @@ std::map<Uuid, GLuint> Renderer::reflections(std::span<const Layer> layers,
                     target = reflectionTargets_.emplace(sources.back()->id, std::move(*made)).first;
             }
             if (target == reflectionTargets_.end()) continue;
+            const std::vector<GLuint> masks = clipMasks(sources, target->second);
             beginPass(target->second, {0, 0, 0, 1});
-            pipelines_.use(SurfacePipelines::content);
-            for (const Layer* source : sources) {
-                const auto picture = textures.find(source->id);
+            for (std::size_t k = 0; k < sources.size(); ++k) {
+                const auto picture = textures.find(sources[k]->id);
                 if (picture == textures.end()) continue;
                 bindContent(picture->second);
-                Uniforms u = source->u;
+                Uniforms u = sources[k]->u;
                 u.mode.y = float(Pass::reflection);
-                draw(*source, u);
+                draw(SurfacePipelines::content, *sources[k], u, masks[k]);
             }
             glGenerateTextureMipmap(target->second.texture());
             shared = target->second.texture();
@@ -250,9 +259,14 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
     }
 
     // Then the surfaces, in list order.
+    std::vector<const Layer*> drawn;
+    for (const Layer& layer : layers)
+        drawn.push_back(&layer);
+    const std::vector<GLuint> masks = clipMasks(drawn, *pass.target);
     beginPass(*pass.target, pass.clear);
     const FrameSound frameSound{sound, live, &responses_, &history_, &emptyHistory_};
-    for (const Layer& layer : layers) {
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
         DrawInputs inputs;
         const auto texture = textures.find(layer.id);
         inputs.layerTexture = texture != textures.end();
@@ -278,13 +292,13 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
             const auto sun = earth_.bind({w.x, w.y, w.z, w.w});
             plan->u.starts = {sun[0], sun[1], sun[2], sun[3]};
         }
-        pipelines_.use(plan->pipeline);
-        draw(layer, plan->u);
+        draw(plan->pipeline, layer, plan->u, masks[i]);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     std::erase_if(cutBuffers_,
                   [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
+    clipMasks_.prune(frames_);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "media/CameraFrame.h"
 #include "media/PixelBuffer.h"
 #include "render/CameraTexture.h"
+#include "render/ClipMasks.h"
 #include "render/CollisionField.h"
 #include "render/Image.h"
 #include "render/Layer.h"
@@ -186,13 +187,17 @@ private:
     void bindUniforms(const Uniforms& u);
     // Fragment texture 0 = `texture` (none for 0), every other slot empty.
     void bindContent(GLuint texture);
-    // One surface draw: the uniform block, the cut array and the geometry.
-    void draw(const Layer& layer, const Uniforms& u);
+    // One surface draw with program `pipeline` specialised for its pass marker and clip: the
+    // uniform block, the cut array, the clip mask (0: none) and the geometry.
+    void draw(int pipeline, const Layer& layer, const Uniforms& u, GLuint mask);
+    // The clip masks of `layers` for a pass into `target`, made before the pass begins.
+    std::vector<GLuint> clipMasks(std::span<const Layer* const> layers, const RenderTarget& target);
     void beginPass(const RenderTarget& target, std::array<float, 4> clear);
     GLuint cutBuffer(const Layer& layer);
     std::map<Uuid, GLuint> reflections(std::span<const Layer> layers, const std::map<Uuid, GLuint>& textures);
 
     SurfacePipelines pipelines_;
+    ClipMasks clipMasks_;
     TextureName emptyTexture_;
     ProgramName present_;
     BufferName uniformRing_;

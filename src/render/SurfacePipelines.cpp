@@ -17,13 +17,13 @@ std::array<std::uint16_t, SurfacePipelines::meshIndexCount> SurfacePipelines::me
     return indices;
 }
 
-SurfacePipelines::SurfacePipelines(std::span<const ShaderFile> files) {
-    const ShaderName vertex = compileShader(GL_VERTEX_SHADER, "surface.vert", {}, files);
+SurfacePipelines::SurfacePipelines(std::span<const ShaderFile> files)
+    : files_(files), vertex_(compileShader(GL_VERTEX_SHADER, "surface.vert", {}, files)) {
     for (int index = 0; index < count; ++index) {
         const std::string prelude = "#define PIPELINE " + std::to_string(index) + "\n";
         const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "surface.frag", prelude, files);
         programs_[std::size_t(index)] =
-            linkProgram(vertex.get(), fragment.get(), "Velmo · surface " + std::to_string(index));
+            linkProgram(vertex_.get(), fragment.get(), "Velmo · surface " + std::to_string(index));
     }
 
     const auto indices = meshIndices();
@@ -39,8 +39,37 @@ SurfacePipelines::SurfacePipelines(std::span<const ShaderFile> files) {
     gl::label(GL_BUFFER, buffer, "Velmo · bend mesh");
 }
 
+GLuint SurfacePipelines::program(int index, int marker, bool clipped) {
+    const auto key = std::tuple(index, marker, clipped);
+    auto found = specialised_.find(key);
+    if (found == specialised_.end()) {
+        const std::string name =
+            std::to_string(index) + "/" + std::to_string(marker) + (clipped ? "/clip" : "");
+        ProgramName made;
+        try {
+            const std::string prelude = "#define PIPELINE " + std::to_string(index) + "\n#define MARKER " +
+                                        std::to_string(marker) + "\n#define CLIP " + (clipped ? "1" : "0") +
+                                        "\n";
+            const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "surface.frag", prelude, files_);
+            made = linkProgram(vertex_.get(), fragment.get(), "Velmo · surface " + name);
+        } catch (const RendererError&) {
+            // The general program draws the same; only slower.
+        }
+        found = specialised_.emplace(key, std::move(made)).first;
+    }
+    return found->second ? found->second.get() : program(index);
+}
+
 void SurfacePipelines::use(int index) const {
-    glUseProgram(program(index));
+    bind(program(index));
+}
+
+void SurfacePipelines::use(int index, int marker, bool clipped) {
+    bind(program(index, marker, clipped));
+}
+
+void SurfacePipelines::bind(GLuint program) const {
+    glUseProgram(program);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBlendEquation(GL_FUNC_ADD);

@@ -3,12 +3,20 @@
 // (shaders/surface.vert) with the fragment stage (shaders/surface.frag) compiled with
 // `#define PIPELINE n`: 0 to 21 draw the effect of that value, 22 draws textured content. The
 // blend state of every surface draw is premultiplied source-over.
+//
+// Those 23 read the pass marker from the uniform block and clip every draw. A draw also has a
+// specialised program, compiled the first time it is asked for, that knows its pass marker and
+// whether it clips, so it pays for no branch it never takes; when one cannot be made, the general
+// program serves.
 
 #include "document/Effect.h"
 #include "render/ShaderProgram.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
 
 namespace velmo {
 
@@ -29,15 +37,23 @@ public:
     explicit SurfacePipelines(std::span<const ShaderFile> files = embeddedShaders());
 
     GLuint program(int index) const { return programs_[std::size_t(index)].get(); }
+    // The program of `index` for draws with pass marker `marker` that clip or not.
+    GLuint program(int index, int marker, bool clipped);
 
-    // Binds the state every surface draw shares: program `index`, the premultiplied blend and the
-    // mesh's vertex array.
+    // Binds the state every surface draw shares: program `index` (the specialised one for
+    // `marker` and `clipped` when given), the premultiplied blend and the mesh's vertex array.
     void use(int index) const;
+    void use(int index, int marker, bool clipped);
     // Draws one surface: a four-vertex strip, or the bend mesh when it has `cells` > 1 per side.
     void draw(float cells) const;
 
 private:
+    void bind(GLuint program) const;
+
+    std::span<const ShaderFile> files_;
+    ShaderName vertex_;
     std::array<ProgramName, count> programs_;
+    std::map<std::tuple<int, int, bool>, ProgramName> specialised_; // 0 where linking failed
     BufferName mesh_;
     VertexArrayName vertexArray_;
 };

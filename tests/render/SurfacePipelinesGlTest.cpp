@@ -47,7 +47,7 @@ std::string creationFailure(const std::vector<ShaderFile>& files) {
 TEST_F(SurfacePipelinesGl, AMissingOrBrokenShaderFailsCreationWithItsName) {
     EXPECT_EQ(creationFailure(replaced("surface.vert", "")), "shader file \"surface.vert\" is missing");
     EXPECT_EQ(creationFailure(replaced("effects/effects.glsl", "")),
-              "shader file \"effects/effects.glsl\" is missing (included from surface.frag, line 8)");
+              "shader file \"effects/effects.glsl\" is missing (included from surface.frag, line 17)");
     const std::string broken = creationFailure(
         replaced("effects/effects.glsl", "vec4 effectColor(vec2 uv) {\n  return nonsense;\n}\n"));
     EXPECT_NE(broken.find("shader \"surface.frag\" (#define PIPELINE 0) does not compile"), std::string::npos)
