@@ -19,20 +19,36 @@ bool takesPart(const Face& face) {
 
 } // namespace
 
+std::vector<TracePath::Corners> TracePath::lookUp(const MapFile& map) {
+    std::vector<Corners> all;
+    all.reserve(map.faces.size());
+    for (const Face& face : map.faces) {
+        Corners& at = all.emplace_back();
+        at.reserve(face.corners.size());
+        for (const Uuid& id : face.corners) {
+            const auto it = map.vertices.find(id);
+            at.push_back(it == map.vertices.end() ? nullptr : &it->second);
+        }
+    }
+    return all;
+}
+
 std::map<Uuid, TracePath> TracePath::outlines(const MapFile& map) {
+    return outlines(map, lookUp(map));
+}
+
+std::map<Uuid, TracePath> TracePath::outlines(const MapFile& map, std::span<const Corners> corners) {
     std::map<Uuid, TracePath> entries;
     std::vector<Edge> edges;
     // The entry each edge writes, parallel to `edges`; map nodes stay where they are.
     std::vector<TracePath*> owners;
     edges.reserve(4 * map.faces.size());
     owners.reserve(4 * map.faces.size());
-    for (const Face& face : map.faces) {
-        if (!takesPart(face) || face.corners.size() != 4) continue;
+    for (std::size_t i = 0; i < map.faces.size() && i < corners.size(); ++i) {
+        const Face& face = map.faces[i];
+        const Corners& at = corners[i];
+        if (!takesPart(face) || face.corners.size() != 4 || at.size() != 4) continue;
         TracePath* entry = &entries.try_emplace(entries.end(), face.id)->second;
-        std::array<const Vec2*, 4> at{};
-        for (int k = 0; k < 4; ++k)
-            if (const auto it = map.vertices.find(face.corners[k]); it != map.vertices.end())
-                at[k] = &it->second;
         for (int k = 0; k < 4; ++k) {
             const Vec2* a = at[k];
             const Vec2* b = at[(k + 1) % 4];

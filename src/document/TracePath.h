@@ -9,6 +9,8 @@
 
 #include <array>
 #include <map>
+#include <span>
+#include <vector>
 
 namespace velmo {
 
@@ -35,6 +37,12 @@ struct TracePath {
     // from the effects library (neither camera nor media nor a stored material), without a
     // silhouette. Other surfaces have no entry.
     static std::map<Uuid, TracePath> outlines(const MapFile& map);
+    // The same from the surfaces' corner positions already looked up: parallel to `map.faces`, one
+    // entry per corner in corner order, null where the table has no such corner.
+    using Corners = std::vector<const Vec2*>;
+    static std::map<Uuid, TracePath> outlines(const MapFile& map, std::span<const Corners> corners);
+    // The corner positions of every surface of the document, as the overload above takes them.
+    static std::vector<Corners> lookUp(const MapFile& map);
 
     bool operator==(const TracePath&) const = default;
 };

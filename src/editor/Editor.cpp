@@ -151,14 +151,21 @@ void Editor::rebuild() {
         return;
     }
 
-    const auto paths = TracePath::outlines(map_);
+    // Every corner is looked up once, for the outlines and the layers.
+    const auto corners = TracePath::lookUp(map_);
+    const auto paths = TracePath::outlines(map_, corners);
     const float elapsed = float(clock_() - start_);
     std::vector<Layer> layers;
     layers.reserve(map_.faces.size());
-    for (const Face& f : map_.faces) {
+    std::vector<Vec2> points;
+    for (std::size_t i = 0; i < map_.faces.size(); ++i) {
+        const Face& f = map_.faces[i];
         if (!f.visible) continue;
+        points.clear();
+        for (const Vec2* p : corners[i])
+            if (p) points.push_back(*p);
         const auto path = paths.find(f.id);
-        Layer layer(f, map_.points(f), map_.size, grid_ == GridMode::faces,
+        Layer layer(f, points, map_.size, grid_ == GridMode::faces,
                     path == paths.end() ? std::nullopt : std::optional<TracePath>(path->second));
         if (auto clock = clocks_.find(f.id); clock != clocks_.end()) {
             // Keeps phase + speed × elapsed where it was, so a new speed continues from here.

@@ -43,13 +43,12 @@ void Editor::translate(const SurfaceMove& group, Vec2 by) {
     }
     const Vec2 delta{std::clamp(by.x, group.lower.x, group.upper.x),
                      std::clamp(by.y, group.lower.y, group.upper.y)};
-    std::map<Uuid, Vec2> vertices = map_.vertices;
-    for (const auto& [id, start] : group.vertices)
-        if (const auto it = vertices.find(id); it != vertices.end()) it->second = clampUnit(start + delta);
-    if (vertices == map_.vertices) return;
-    setMessage("");
     MapFile moved = map_;
-    moved.vertices = std::move(vertices);
+    for (const auto& [id, start] : group.vertices)
+        if (const auto it = moved.vertices.find(id); it != moved.vertices.end())
+            it->second = clampUnit(start + delta);
+    if (moved.vertices == map_.vertices) return;
+    setMessage("");
     setMap(std::move(moved));
 }
 
