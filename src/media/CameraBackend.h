@@ -6,6 +6,7 @@
 #include "media/RawFrame.h"
 #include "support/Expected.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,18 @@ struct CameraDevice {
     bool phone = false; // a phone used as a camera
 
     bool operator==(const CameraDevice&) const = default;
+};
+
+// One of the framing settings a camera may offer (zoom, pan, tilt, focus), with its range.
+struct CameraControl {
+    std::uint32_t id = 0; // the V4L2 control
+    std::string name;
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
+    int value = 0;
+
+    bool operator==(const CameraControl&) const = default;
 };
 
 enum class CameraAccess { notDetermined, restricted, denied, authorised, unknown };
@@ -70,6 +83,11 @@ public:
     // surfaces; otherwise the scanner's grey pictures). Runs on the session thread; may block.
     virtual Expected<std::unique_ptr<CameraSession>, ScanCameraError> open(const std::string& id,
                                                                            bool color) = 0;
+
+    // The framing settings the camera `id` offers, with their values now; none when it offers none.
+    virtual std::vector<CameraControl> framingControls(const std::string&) { return {}; }
+    // Sets one of them, clamped to its range; false when the camera refuses.
+    virtual bool setFramingControl(const std::string&, std::uint32_t, int) { return false; }
 };
 
 // The backend over the system's cameras (V4L2 devices, udev for the list and hot-plug).

@@ -192,6 +192,15 @@ void ScanCamera::handleDeviceDisconnected(const std::optional<std::string>& id,
         cancelCapture((name && !name->empty() ? *name : std::string("Camera")) + " disconnected.");
 }
 
+std::vector<CameraControl> ScanCamera::framingControls() const {
+    if (!running_ || !activeDeviceID_) return {};
+    return backend_->framingControls(*activeDeviceID_);
+}
+
+bool ScanCamera::setFramingControl(std::uint32_t control, int value) {
+    return running_ && activeDeviceID_ && backend_->setFramingControl(*activeDeviceID_, control, value);
+}
+
 std::vector<ScanCamera::Device> ScanCamera::enumerateDevices() const {
     return ordered(backend_->devices());
 }

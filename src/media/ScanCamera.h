@@ -58,6 +58,11 @@ public:
     void setDevices(std::vector<Device> devices);
     static std::vector<Device> ordered(std::vector<Device> devices);
 
+    // The framing settings of the running camera (zoom, pan, tilt, focus); none when it is not
+    // running or offers none. Setting one clamps it to its range.
+    std::vector<CameraControl> framingControls() const;
+    bool setFramingControl(std::uint32_t control, int value);
+
 signals:
     void changed();
 

@@ -113,7 +113,39 @@ public:
         return std::unique_ptr<CameraSession>(std::move(device.value()));
     }
 
+    std::vector<CameraControl> framingControls(const std::string& id) override {
+        std::vector<CameraControl> controls;
+        withDevice(id, [&](int fd) { controls = velmo::framingControls(*io_, fd); });
+        return controls;
+    }
+
+    bool setFramingControl(const std::string& id, std::uint32_t control, int value) override {
+        bool set = false;
+        withDevice(id, [&](int fd) { set = velmo::setFramingControl(*io_, fd, control, value); });
+        return set;
+    }
+
 private:
+    // The device node of camera `id`, listing the cameras afresh; empty when it is gone.
+    std::string nodeOf(const std::string& id) {
+        for (const auto& camera : devices()) {
+            if (camera.id != id) continue;
+            std::lock_guard lock(knownLock_);
+            for (const auto& [path, k] : known_)
+                if (k.id == id) return path;
+        }
+        return {};
+    }
+    // Controls can be read and set beside a running capture, through a descriptor of their own.
+    template<class Use> void withDevice(const std::string& id, Use use) {
+        const std::string node = nodeOf(id);
+        if (node.empty()) return;
+        const int fd = io_->open(node);
+        if (fd < 0) return;
+        use(fd);
+        io_->close(fd);
+    }
+
     struct Known {
         std::string id;
         std::string name;

@@ -158,6 +158,54 @@ std::optional<V4l2Identity> identify(V4l2Io& io, int fd) {
                         (caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING)};
 }
 
+namespace {
+
+struct Framing {
+    std::uint32_t id;
+    const char* name;
+};
+constexpr Framing framings[] = {{V4L2_CID_ZOOM_ABSOLUTE, "Zoom"},
+                                {V4L2_CID_PAN_ABSOLUTE, "Pan"},
+                                {V4L2_CID_TILT_ABSOLUTE, "Tilt"},
+                                {V4L2_CID_FOCUS_ABSOLUTE, "Focus"}};
+
+std::optional<CameraControl> query(V4l2Io& io, int fd, std::uint32_t id, const char* name) {
+    v4l2_queryctrl q{};
+    q.id = id;
+    if (io.ioctl(fd, VIDIOC_QUERYCTRL, &q) != 0 || (q.flags & V4L2_CTRL_FLAG_DISABLED) ||
+        q.type != V4L2_CTRL_TYPE_INTEGER || q.maximum <= q.minimum)
+        return std::nullopt;
+    v4l2_control c{};
+    c.id = id;
+    const int value = io.ioctl(fd, VIDIOC_G_CTRL, &c) == 0 ? c.value : q.default_value;
+    return CameraControl{
+        id, name, q.minimum, q.maximum, std::max(q.step, 1), std::clamp(value, q.minimum, q.maximum)};
+}
+
+} // namespace
+
+std::vector<CameraControl> framingControls(V4l2Io& io, int fd) {
+    std::vector<CameraControl> controls;
+    for (const Framing& f : framings)
+        if (auto c = query(io, fd, f.id, f.name)) controls.push_back(*c);
+    return controls;
+}
+
+bool setFramingControl(V4l2Io& io, int fd, std::uint32_t control, int value) {
+    const Framing* known = nullptr;
+    for (const Framing& f : framings)
+        if (f.id == control) known = &f;
+    if (!known) return false;
+    const auto range = query(io, fd, known->id, known->name);
+    if (!range) return false;
+    if (control == V4L2_CID_FOCUS_ABSOLUTE) {
+        v4l2_control automatic{V4L2_CID_FOCUS_AUTO, 0};
+        io.ioctl(fd, VIDIOC_S_CTRL, &automatic); // cameras without it focus by hand already
+    }
+    v4l2_control c{control, std::clamp(value, range->minimum, range->maximum)};
+    return io.ioctl(fd, VIDIOC_S_CTRL, &c) == 0;
+}
+
 Expected<std::unique_ptr<V4l2Device>, ScanCameraError> V4l2Device::open(std::shared_ptr<V4l2Io> io,
                                                                         const std::string& path, bool color) {
     using Error = ScanCameraError;

@@ -58,6 +58,11 @@ struct V4l2Identity {
 };
 std::optional<V4l2Identity> identify(V4l2Io& io, int fd);
 
+// The framing controls (zoom, pan, tilt, focus) the device offers and enables.
+std::vector<CameraControl> framingControls(V4l2Io& io, int fd);
+// Sets one, clamped to its range; focus first turns automatic focus off.
+bool setFramingControl(V4l2Io& io, int fd, std::uint32_t control, int value);
+
 class V4l2Device : public CameraSession {
 public:
     // Opens the device at `path` and sets its format for the mode.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/mman.h>
 
 namespace velmo {
@@ -35,6 +36,13 @@ public:
     int openErrno = 0;
     std::uint32_t quantization = V4L2_QUANTIZATION_DEFAULT;
     std::deque<std::variant<std::vector<std::uint8_t>, int>> script;
+
+    struct Control {
+        int minimum, maximum, value;
+        std::uint32_t flags = 0;
+    };
+    std::map<std::uint32_t, Control> controls;
+    std::vector<std::pair<std::uint32_t, int>> sets;
 
     v4l2_pix_format set{};
     bool streaming = false;
@@ -137,6 +145,30 @@ public:
             const auto& bytes = std::get<0>(step);
             std::copy(bytes.begin(), bytes.end(), buffers[b.index].begin());
             b.bytesused = std::uint32_t(bytes.size());
+            return 0;
+        }
+        case VIDIOC_QUERYCTRL: {
+            auto& q = *static_cast<v4l2_queryctrl*>(argument);
+            const auto c = controls.find(q.id);
+            if (c == controls.end()) return fail(EINVAL);
+            q.type = V4L2_CTRL_TYPE_INTEGER;
+            q.minimum = c->second.minimum;
+            q.maximum = c->second.maximum;
+            q.step = 1;
+            q.flags = c->second.flags;
+            return 0;
+        }
+        case VIDIOC_G_CTRL: {
+            auto& g = *static_cast<v4l2_control*>(argument);
+            const auto c = controls.find(g.id);
+            if (c == controls.end()) return fail(EINVAL);
+            g.value = c->second.value;
+            return 0;
+        }
+        case VIDIOC_S_CTRL: {
+            const auto& g = *static_cast<v4l2_control*>(argument);
+            sets.emplace_back(g.id, g.value);
+            if (const auto c = controls.find(g.id); c != controls.end()) c->second.value = g.value;
             return 0;
         }
         case VIDIOC_STREAMON:
@@ -255,6 +287,25 @@ TEST(V4l2Streaming, PicturesFlowUntilADequeueFails) {
         EXPECT_EQ(device->unmapped, 4);
         EXPECT_EQ(device->closed, 1);
     }
+}
+
+TEST(V4l2Framing, OnlyTheEnabledFramingControlsAreOfferedAndSetWithinRange) {
+    ScriptedDevice device;
+    EXPECT_TRUE(framingControls(device, 7).empty());
+    device.controls = {{V4L2_CID_ZOOM_ABSOLUTE, {100, 500, 100}},
+                       {V4L2_CID_PAN_ABSOLUTE, {-36000, 36000, 0, V4L2_CTRL_FLAG_DISABLED}},
+                       {V4L2_CID_FOCUS_ABSOLUTE, {0, 255, 30}},
+                       {V4L2_CID_BRIGHTNESS, {0, 255, 128}}};
+    EXPECT_EQ(framingControls(device, 7),
+              (std::vector<CameraControl>{{V4L2_CID_ZOOM_ABSOLUTE, "Zoom", 100, 500, 1, 100},
+                                          {V4L2_CID_FOCUS_ABSOLUTE, "Focus", 0, 255, 1, 30}}));
+    EXPECT_TRUE(setFramingControl(device, 7, V4L2_CID_ZOOM_ABSOLUTE, 900));
+    EXPECT_TRUE(setFramingControl(device, 7, V4L2_CID_FOCUS_ABSOLUTE, 40));
+    EXPECT_FALSE(setFramingControl(device, 7, V4L2_CID_PAN_ABSOLUTE, 0));
+    EXPECT_FALSE(setFramingControl(device, 7, V4L2_CID_BRIGHTNESS, 10));
+    EXPECT_EQ(device.sets,
+              (std::vector<std::pair<std::uint32_t, int>>{
+                  {V4L2_CID_ZOOM_ABSOLUTE, 500}, {V4L2_CID_FOCUS_AUTO, 0}, {V4L2_CID_FOCUS_ABSOLUTE, 40}}));
 }
 
 // The capture service over the V4L2 layer: grey pictures arrive converted, and a dequeue error
