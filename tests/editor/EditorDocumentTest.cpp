@@ -4,6 +4,7 @@
 
 #include "editor/DocumentHost.h"
 #include "editor/Editor.h"
+#include "editor/OutputHost.h"
 
 #include <QTemporaryDir>
 #include <csignal>
@@ -242,6 +243,38 @@ TEST_F(Documents, LoadingResetsTheEditorAroundTheNewDocument) {
     EXPECT_EQ(editor.selected(), std::nullopt);
     EXPECT_EQ(editor.title(), "Untitled");
     EXPECT_TRUE(desk.questions.size() == 1); // only the first load had unsaved changes
+}
+
+// A desktop with one projector whose window is open.
+struct OneProjector : OutputHost {
+    Display projector;
+    int closes = 0;
+    OneProjector() {
+        projector.id = 2;
+        projector.name = "Projector";
+        projector.frame = {1920, 0, 1920, 1080};
+    }
+    std::vector<Display> displays() override { return {projector}; }
+    std::optional<std::uint32_t> editorDisplay() override { return 1; }
+    std::uint32_t mainDisplay() override { return 1; }
+    bool askFit(const Display&) override { return true; }
+    bool openOutput(const Display&) override { return true; }
+    void closeOutput() override { ++closes; }
+    std::optional<DisplayRect> outputFrame() override { return projector.frame; }
+};
+
+TEST_F(Documents, LoadingWhileProjectingClosesTheProjectorWindow) {
+    OneProjector desktop;
+    Editor live{nullptr, {}, [this] { return now; }, &desktop};
+    live.attachDocuments(&desk);
+    live.project();
+    ASSERT_TRUE(live.projecting());
+    ASSERT_FALSE(live.blackout());
+    live.load(MapFile::playground(), std::nullopt, "Particle Playground");
+    EXPECT_EQ(desktop.closes, 1);
+    EXPECT_FALSE(live.projecting());
+    EXPECT_TRUE(live.blackout());
+    EXPECT_EQ(live.title(), "Particle Playground");
 }
 
 TEST_F(Documents, ACancelledQuestionLeavesEverythingAsItWas) {

@@ -258,6 +258,24 @@ TEST_F(Moves, AMergedCornerJoinsTheTargetAndBecomesActive) {
     EXPECT_EQ(editor.message(), "kept");
 }
 
+TEST_F(Moves, ACornerMergedOntoASharedCornerJoinsAllThree) {
+    // The apart surface's top-left corner dropped on the corner left and right already share.
+    editor.select(apart.id);
+    editor.beginGesture();
+    editor.merge(apart.corners[0], topMiddle);
+    editor.end();
+    for (const Face* f : {&left, &right, &apart}) {
+        const auto& corners = stored(*f).corners;
+        EXPECT_EQ(std::count(corners.begin(), corners.end(), topMiddle), 1);
+    }
+    EXPECT_EQ(at(topMiddle), (Vec2{0.5, 0.2})); // the target stays where it was
+    EXPECT_EQ(editor.map().vertices.size(), 9u);
+    EXPECT_EQ(editor.active(), topMiddle);
+    EXPECT_TRUE(editor.map().valid());
+    editor.undo(false);
+    EXPECT_EQ(editor.map(), hand.map);
+}
+
 TEST_F(Moves, ArrowKeysMoveTheHandleElseTheCornerElseTheSurface) {
     // The surface: one step per press, of the pixels over the canvas size.
     editor.nudge({10, 0});
