@@ -110,6 +110,35 @@ TEST(ProjectorDisplays, OpensOnTheSecondMonitorShowsThePreviewsFrameBlacksOutAnd
     EXPECT_EQ(editor.fps(), 0);
 }
 
+// One surface over the top-left quarter of the canvas, drawn as a test pattern: the projector's
+// and the preview's pictures must show it there, not mirrored or turned.
+TEST(ProjectorDisplays, ThePictureIsTheRightWayRoundOnBothViews) {
+    Desktop desktop;
+    Editor& editor = desktop.editor;
+    MapFile map = editor.map();
+    Face quarter = map.faces.front();
+    for (auto [k, p] : {std::pair{0, Vec2{0, 0}}, {1, {0.5, 0}}, {2, {0.5, 0.5}}, {3, {0, 0.5}}})
+        map.vertices[quarter.corners[std::size_t(k)]] = p;
+    quarter.bends.reset();
+    map.faces = {quarter};
+    editor.setMap(map);
+    editor.showGrid(GridMode::faces);
+    editor.project();
+    ProjectorWindow* projector = desktop.output.window();
+    ASSERT_TRUE(projector);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(projector));
+    QTest::qWait(300);
+    for (StageView* view : {&projector->surface().stage(), &desktop.window.preview().stage()}) {
+        const QImage picture = view->grabFramebuffer();
+        const int w = picture.width() / 2, h = picture.height() / 2;
+        const double topLeft = meanBrightness(picture.copy(0, 0, w, h));
+        SCOPED_TRACE(view->output() ? "projector" : "preview");
+        EXPECT_GT(topLeft, 2.0);
+        for (QRect other : {QRect(w, 0, w, h), QRect(0, h, w, h), QRect(w, h, w, h)})
+            EXPECT_LT(meanBrightness(picture.copy(other)), 0.5);
+    }
+}
+
 // The window manager's close (Alt+F4) asks the window to close: the output stops with it.
 TEST(ProjectorDisplays, ClosingTheProjectorWindowFromOutsideStopsTheOutput) {
     Desktop desktop;

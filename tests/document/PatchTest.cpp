@@ -82,6 +82,20 @@ TEST(PatchValid, BentEdgeMustStayOnTheCanvas) {
     EXPECT_FALSE(bottom(0.001));
 }
 
+// A bend can carry samples past the quad's horizon, where the projective divide reflects them
+// back onto the canvas: the canvas test alone would pass them.
+TEST(PatchValid, NoSampleBeyondTheHorizon) {
+    // The sides meet just above the tiny top edge, so the horizon lies just below the bottom one.
+    const Points steep{{0.4999, 0.5001}, {0.5001, 0.5001}, {1, 1}, {0, 1}};
+    const Patch beyond = patchOf(steep, Points{{}, {}, {0, 0.9}, {}, {}});
+    const Vec2 pin = beyond.bend(Patch::pins[2]);
+    const auto [x, y, w] = beyond.warp.matrix.apply({pin.x, pin.y, 1});
+    ASSERT_LT(w, 0);
+    ASSERT_TRUE(x / w >= 0 && x / w <= 1 && y / w >= 0 && y / w <= 1); // reflected onto the canvas
+    EXPECT_FALSE(beyond.valid());
+    EXPECT_TRUE(patchOf(steep, Points{{}, {}, {0, -0.1}, {}, {}}).valid());
+}
+
 TEST(PatchMesh, MeshPositionFollowsTheBentSamples) {
     const Patch bent = patchOf(tilted, gentle);
     // On a sample the mesh shows exactly the bent and warped point.
@@ -169,6 +183,15 @@ TEST(PatchBoundedLocal, OffTheSurfaceLandsOnTheBoundary) {
     const Patch flat = patchOf(square);
     expectNear(flat.boundedLocal({0.1, 0.5}, size), {0, 0.5}, 1e-12);
     expectNear(flat.boundedLocal({0.95, 0.1}, size), {1, 0}, 1e-12);
+}
+
+// Off the surface, a handle lands on the boundary point nearest in pixels: on a wide canvas the
+// nearest point in normalised units is another one.
+TEST(PatchBoundedLocal, NearestIsMeasuredInPixels) {
+    const Patch quad = patchOf(Points{{0.3, 0.3}, {0.7, 0.1}, {0.8, 0.8}, {0.2, 0.7}});
+    const Vec2 l = quad.boundedLocal({0.5, 0.05}, Size{1920, 1080});
+    EXPECT_NEAR(l.x, 0.672, 5e-4);
+    EXPECT_NEAR(l.y, 0, 1e-9);
 }
 
 TEST(PatchCurve, FollowsTheBendAtAboutOnePointPerCell) {

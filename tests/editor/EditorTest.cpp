@@ -353,6 +353,53 @@ TEST_F(EditorTest, ToolsKeepOrDropTheSelectionAndTheGrid) {
     EXPECT_EQ(editor.tool(), Tool::select);
 }
 
+// What the user was doing with the old tool or selection goes: the picked handle, the draft,
+// the snap target, the active corner and the selected edge.
+TEST_F(EditorTest, ToolsAndSelectionDropWhatWasUnderWay) {
+    const auto underWay = [](Editor& e) {
+        e.setControl(Control::bend(2));
+        e.setDraft({Pin{Uuid::make(), {0.5, 0.5}}});
+        e.setSnap(e.map().faces[0].corners[1]);
+        e.setActive(e.map().faces[0].corners[0]);
+        e.setEdge(2);
+        e.setMessage("Keep the corners in order.");
+    };
+    const auto dropped = [](const Editor& e, bool keepsCorner, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(e.control());
+        EXPECT_TRUE(e.draft().empty());
+        EXPECT_FALSE(e.snap());
+        EXPECT_EQ(e.message(), "");
+        EXPECT_EQ(e.active().has_value(), keepsCorner);
+        EXPECT_EQ(e.edge().has_value(), keepsCorner);
+    };
+    // The select tool keeps the active corner and the edge; every other tool drops them.
+    underWay(editor);
+    editor.setTool(Tool::select);
+    dropped(editor, true, "select tool");
+    for (Tool tool : {Tool::draw, Tool::polygon, Tool::mask, Tool::warp}) {
+        underWay(editor);
+        editor.setTool(tool);
+        dropped(editor, false, "another tool");
+    }
+    // Selecting drops the corner and the edge too, and returns to the select tool.
+    editor.setTool(Tool::mask);
+    underWay(editor);
+    editor.select(faceID(1));
+    dropped(editor, false, "select");
+    EXPECT_EQ(editor.tool(), Tool::select);
+    EXPECT_EQ(editor.selected(), faceID(1));
+}
+
+TEST_F(EditorTest, ATestPatternEndsPlay) {
+    for (GridMode mode : allGridModes) {
+        editor.show(true);
+        editor.showGrid(mode);
+        EXPECT_FALSE(editor.playing()) << label(mode);
+        EXPECT_EQ(editor.grid(), mode);
+    }
+}
+
 TEST_F(EditorTest, PlayLeavesTheGridAndTheTool) {
     editor.setTool(Tool::mask);
     editor.showGrid(GridMode::full);
@@ -386,6 +433,50 @@ TEST_F(EditorTest, ProjectedGrowthRestartsOnlyVinesGrowingFromACutOut) {
     EXPECT_FLOAT_EQ(effectTime(*layer(faceID(1))), 0);
     EXPECT_FLOAT_EQ(effectTime(*layer(other.id)), 60);
     EXPECT_FLOAT_EQ(effectTime(*layer(faceID(0))), 60);
+}
+
+// Only vines that can grow again start over: visible, moving, showing the effect itself. Each
+// surface grows from 110 s, is changed at 130 s, and projection starts at 160 s.
+TEST_F(EditorTest, ProjectedGrowthLeavesStillHiddenAndOtherMaterialsAlone) {
+    struct Case {
+        const char* what;
+        void (*change)(Face&);
+        bool restarts;
+    } cases[] = {
+        {"a growing vine", [](Face&) {}, true},
+        {"stopped (speed 0)", [](Face& f) { f.speed = 0; }, false},
+        {"hidden", [](Face& f) { f.visible = false; }, false},
+        {"showing the camera", [](Face& f) { f.camera = true; }, false},
+        {"showing a movie", [](Face& f) { f.media = true; }, false},
+        {"showing particles", [](Face& f) { f.selectLibrary(MaterialLibrary::particles); }, false},
+        {"another growing effect",
+         [](Face& f) {
+             f.effect = Effect::neural;
+             f.emissionOrigin = 0;
+         },
+         false},
+        {"a vine origin past the cut-outs", [](Face& f) { f.vineOrigin = 1; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene t;
+        MapFile map = t.editor.map();
+        map.faces[1].cuts = {{{0.2, 0.2}, {0.4, 0.2}, {0.3, 0.4}}}; // Left: overgrowth from cut-out 0
+        const Uuid id = map.faces[1].id;
+        t.now = 110;
+        t.editor.setClocks({});
+        t.editor.setMap(map);
+        t.now = 130;
+        t.editor.setMap(t.changed(1, c.change));
+        const SurfaceClock before = t.editor.clocks().at(id);
+        t.now = 160;
+        t.editor.startProjectedGrowth();
+        ASSERT_TRUE(t.editor.clocks().contains(id));
+        if (c.restarts)
+            EXPECT_FLOAT_EQ(t.effectTime(*t.layer(id)), 0);
+        else
+            EXPECT_EQ(t.editor.clocks().at(id), before);
+    }
 }
 
 TEST_F(EditorTest, EveryAssignmentOfTheDocumentIsPublished) {
