@@ -16,8 +16,10 @@ constexpr int lightSlot = 9;
 constexpr int heatSlot = 10;
 constexpr int reflectionSlot = 11;
 constexpr int clipSlot = 12;
-// Cut arrays of layers not drawn for this many frames are released.
+// Cut arrays and softened looks of layers not drawn for this many frames are released.
 constexpr std::uint64_t cutBufferLifetime = 600;
+// Looks are softened only on surfaces at least this many pixels across; smaller ones are cheap.
+constexpr int softenedFrom = 200;
 
 bool simulated(Effect effect) {
     return effect == Effect::swarm || effect == Effect::frost || effect == Effect::embers;
@@ -117,6 +119,28 @@ void Renderer::draw(int pipeline, const Layer& layer, const Uniforms& u, GLuint 
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer(layer));
     glBindTextureUnit(clipSlot, mask ? mask : emptyTexture_.get());
     pipelines_.draw(u.mode.x);
+}
+
+GLuint Renderer::soften(const Layer& layer, const DrawPlan& plan, std::array<int, 2> target) {
+    const int scale = softScale(layer, plan);
+    if (scale <= 1) return 0;
+    const auto full = ClipMasks::maskSize(layer.u.warp, target);
+    if (std::max(full[0], full[1]) < softenedFrom) return 0;
+    const int width = (full[0] + scale - 1) / scale, height = (full[1] + scale - 1) / scale;
+    Softened& entry = softened_[layer.id];
+    if (!entry.target || entry.target->width() != width || entry.target->height() != height)
+        entry.target = RenderTarget::make(width, height, false, "Velmo · softened look");
+    if (!entry.target) return 0;
+    entry.used = frames_;
+
+    // The look over the whole target: the surface's unit square, unwarped and unbent.
+    Uniforms u = plan.u;
+    u.warp = {Float4{1, 0, 0, 0}, Float4{0, 1, 0, 0}, Float4{0, 0, 1, 0}};
+    u.mode.x = 1;
+    beginPass(*entry.target, {0, 0, 0, 0});
+    bindContent(0);
+    draw(plan.pipeline, layer, u, 0);
+    return entry.target->texture();
 }
 
 std::vector<GLuint> Renderer::clipMasks(std::span<const Layer* const> layers, const RenderTarget& target) {
@@ -258,13 +282,18 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
             images.erase(layer.id);
     }
 
-    // Then the surfaces, in list order.
-    std::vector<const Layer*> drawn;
-    for (const Layer& layer : layers)
-        drawn.push_back(&layer);
-    const std::vector<GLuint> masks = clipMasks(drawn, *pass.target);
-    beginPass(*pass.target, pass.clear);
+    // Then the surfaces, in list order: first what each draw needs.
+    struct Draw {
+        DrawPlan plan;
+        GLuint layerTexture = 0;
+        std::optional<Simulation::Textures> simulated;
+        GLuint reflection = 0;
+        GLuint mask = 0;
+        GLuint softened = 0; // the look drawn smaller, to be scaled up onto the surface
+    };
+    std::vector<std::optional<Draw>> draws(layers.size());
     const FrameSound frameSound{sound, live, &responses_, &history_, &emptyHistory_};
+    const std::array<int, 2> targetSize{pass.target->width(), pass.target->height()};
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const Layer& layer = layers[i];
         DrawInputs inputs;
@@ -278,27 +307,50 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
         }
         const auto reflection = reflected.find(layer.id);
         inputs.reflection = reflection != reflected.end();
-        inputs.target = {pass.target->width(), pass.target->height()};
+        inputs.target = targetSize;
         const auto image = images.find(layer.id);
         inputs.simulation = image != images.end();
 
         auto plan = planDraw(layer, time, frameSound, inputs);
         if (!plan) continue;
-        bindTextures(*plan, layer, inputs.layerTexture ? texture->second : 0,
-                     inputs.simulation ? std::optional(image->second) : std::nullopt,
-                     inputs.reflection ? reflection->second : 0);
-        if (plan->earth) {
+        Draw& d = draws[i].emplace();
+        d.plan = std::move(*plan);
+        d.layerTexture = inputs.layerTexture ? texture->second : 0;
+        if (inputs.simulation) d.simulated = image->second;
+        d.reflection = inputs.reflection ? reflection->second : 0;
+        d.mask = clipMasks_.mask(layer, targetSize, frames_);
+        d.softened = soften(layer, d.plan, targetSize);
+    }
+
+    beginPass(*pass.target, pass.clear);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (!draws[i]) continue;
+        const Layer& layer = layers[i];
+        Draw& d = *draws[i];
+        if (d.softened) {
+            // The look is already drawn, its intensity with it: only the picture is laid on.
+            bindContent(d.softened);
+            Uniforms u = d.plan.u;
+            u.mode.y = float(Pass::texture);
+            u.params.y = 1;
+            draw(SurfacePipelines::content, layer, u, d.mask);
+            continue;
+        }
+        bindTextures(d.plan, layer, d.layerTexture, d.simulated, d.reflection);
+        if (d.plan.earth) {
             const Float4& w = layer.u.spans;
             const auto sun = earth_.bind({w.x, w.y, w.z, w.w});
-            plan->u.starts = {sun[0], sun[1], sun[2], sun[3]};
+            d.plan.u.starts = {sun[0], sun[1], sun[2], sun[3]};
         }
-        draw(plan->pipeline, layer, plan->u, masks[i]);
+        draw(d.plan.pipeline, layer, d.plan.u, d.mask);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     std::erase_if(cutBuffers_,
                   [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
     clipMasks_.prune(frames_);
+    std::erase_if(softened_,
+                  [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
     return true;
 }
 

@@ -190,6 +190,9 @@ private:
     // One surface draw with program `pipeline` specialised for its pass marker and clip: the
     // uniform block, the cut array, the clip mask (0: none) and the geometry.
     void draw(int pipeline, const Layer& layer, const Uniforms& u, GLuint mask);
+    // A soft look drawn smaller than its surface into a target of its own, to be scaled up onto it,
+    // or 0 when the layer's look is drawn at full size. Leaves the framebuffer changed.
+    GLuint soften(const Layer& layer, const DrawPlan& plan, std::array<int, 2> target);
     // The clip masks of `layers` for a pass into `target`, made before the pass begins.
     std::vector<GLuint> clipMasks(std::span<const Layer* const> layers, const RenderTarget& target);
     void beginPass(const RenderTarget& target, std::array<float, 4> clear);
@@ -204,6 +207,11 @@ private:
     GLint uniformStride_ = 0;
     int uniformSlot_ = 0;
     std::map<Uuid, CutBuffer> cutBuffers_;
+    struct Softened {
+        std::optional<RenderTarget> target;
+        std::uint64_t used = 0;
+    };
+    std::map<Uuid, Softened> softened_;
     std::uint64_t frames_ = 0;
 };
 

@@ -94,6 +94,27 @@ std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSoun
     return plan;
 }
 
+int softScale(const Layer& layer, const DrawPlan& plan) {
+    if (!showsEffect(layer) || int(plan.u.mode.y + 0.5f) != int(Pass::content) ||
+        plan.pipeline != int(layer.effect))
+        return 1;
+    switch (layer.effect) {
+    case Effect::aurora:
+    case Effect::neural:
+    case Effect::features:
+        return 3;
+    case Effect::caustics:
+    case Effect::abyss:
+    case Effect::bloom:
+    case Effect::overgrowth:
+    case Effect::trace:
+    case Effect::silk:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
 std::optional<ObstaclePlan> planObstacles(std::span<const Layer> layers, std::size_t index) {
     if (index >= layers.size()) return std::nullopt;
     const Layer& emitter = layers[index];

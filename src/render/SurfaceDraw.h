@@ -68,6 +68,12 @@ bool showsEffect(const Layer& layer);
 std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSound& sound,
                                  const DrawInputs& inputs);
 
+// How many times smaller, per side, the planned draw of `layer` may be drawn before it is scaled
+// up onto its surface: looks soft by nature, whose finest detail spans several pixels, cost a
+// fraction drawn small. 1 for everything drawn at full size (sharp looks, pictures, looks that
+// read the engines' textures).
+int softScale(const Layer& layer, const DrawPlan& plan);
+
 // The collision field of the particle layer at `index`: its key, and which layers are painted as
 // obstacles (those in front of it that are not particle layers themselves). None when the layer
 // has no particles or its particles do not collide.

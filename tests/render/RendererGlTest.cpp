@@ -5,6 +5,7 @@
 #include "RendererFixture.h"
 #include "document/Patch.h"
 #include "harness/RendererTestHook.h"
+#include "harness/Shapes.h"
 
 #include <chrono>
 #include <cmath>
@@ -326,6 +327,30 @@ TEST_F(RendererGl, MercuryReflectsTheCollidingParticlesBelowIt) {
     particles.visible = false;
     renderer_->retainSimulations(std::span(&particles, 1));
     EXPECT_TRUE(RendererTestHook::reflectionTargets(*renderer_).empty());
+}
+
+TEST_F(RendererGl, ASoftLookDrawnSmallKeepsItsPlaceAndItsClip) {
+    // Large enough on a 640 × 360 target for its look to be drawn small and scaled up.
+    const auto large = RenderTarget::make(640, 360);
+    ASSERT_TRUE(large);
+    Face face = Face::make("Caustics", Effect::caustics, {}, 1);
+    face.cuts = {test::ring(48, {0.5, 0.5}, 0.2)};
+    const std::vector<Vec2> corners{{0.2, 0.1}, {0.8, 0.1}, {0.8, 0.9}, {0.2, 0.9}};
+    const Layer layer(face, corners, Size{640, 360}, false, std::nullopt);
+    ASSERT_TRUE(renderer_->render({&*large}, std::span(&layer, 1), 3, MusicFrame{}, false, false));
+    const auto picture = test::readTexture(large->texture(), 640, 360);
+    const auto mean = [&](int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum += picture[(std::size_t(y) * 640 + std::size_t(x)) * 4 + std::size_t(c)];
+        return sum / (3.0 * (x1 - x0) * (y1 - y0));
+    };
+    EXPECT_GT(mean(140, 50, 220, 100), 8);    // the look, inside the surface
+    EXPECT_LT(mean(300, 160, 340, 200), 0.5); // the cut-out in its middle
+    EXPECT_LT(mean(10, 10, 100, 350), 0.5);   // beside the surface
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(RendererGl, RenderWithoutATargetDrawsNothing) {

@@ -191,6 +191,30 @@ TEST(SurfaceDraw, GlobeMercuryAndSimulationsAskForTheirTextures) {
     EXPECT_EQ(frost->u.bands.w, 1.0f);
 }
 
+TEST(SurfaceDraw, OnlySoftLooksOfTheirOwnAreDrawnSmall) {
+    Fixture f;
+    const auto scale = [&](const Layer& layer) {
+        DrawInputs inputs;
+        inputs.cameraPicture = true;
+        inputs.layerTexture = true;
+        const auto plan = planDraw(layer, 1, f.sound(false), inputs);
+        return plan ? softScale(layer, *plan) : 0;
+    };
+    EXPECT_GT(scale(layerFor(Effect::aurora)), 1);
+    EXPECT_GT(scale(layerFor(Effect::caustics)), 1);
+    // Sharp looks, looks reading the engines' pictures, and every other kind of draw keep full size.
+    EXPECT_EQ(scale(layerFor(Effect::mandala)), 1);
+    EXPECT_EQ(scale(layerFor(Effect::mercury)), 1);
+    EXPECT_EQ(scale(layerFor(Effect::frost)), 1);
+    EXPECT_EQ(scale(layerFor(Effect::aurora, [](Face& face) { face.camera = true; })), 1);
+    EXPECT_EQ(
+        scale(layerFor(Effect::aurora, [](Face& face) { face.selectLibrary(MaterialLibrary::backgrounds); })),
+        1);
+    Layer pattern = layerFor(Effect::aurora);
+    pattern.u.mode.y = float(Pass::grid);
+    EXPECT_EQ(scale(pattern), 1);
+}
+
 TEST(SurfaceDraw, ParticlesCollideWithTheSurfacesInFrontOfThem) {
     const Layer rain = layerFor(Effect::trace, [](Face& face) {
         face.selectLibrary(MaterialLibrary::particles);
