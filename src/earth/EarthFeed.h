@@ -3,6 +3,8 @@
 // for the renderer, which owns the one feed. Fetching is not built yet: no layer ever has live
 // data, so every slot shows a blank texture, and constructing or syncing the feed starts nothing.
 
+#include "earth/EarthData.h"
+
 #include <array>
 #include <cstdint>
 #include <epoxy/gl.h>
@@ -13,9 +15,6 @@
 namespace velmo {
 
 struct Face;
-
-// The live layers of the globe, in slot order.
-enum class EarthLayer { weather, storms, fires, lightning };
 
 class EarthFeed {
 public:

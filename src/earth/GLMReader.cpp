@@ -1,6 +1,7 @@
 #include "earth/GLMReader.h"
 
 #include "earth/Http.h"
+#include "earth/Utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -34,35 +35,6 @@ bool startsWith(std::span<const std::uint8_t> b, std::string_view tag) {
 void checkRange(std::int64_t offset, std::int64_t count) {
     if (offset < 0 || offset >= HTTPRange::maxOffset || count < 1 || count > HTTPRange::maxCount)
         fail("invalid range");
-}
-
-bool validUtf8(std::span<const std::uint8_t> s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const std::uint8_t c = s[i];
-        int more = 0;
-        std::uint32_t cp = 0, least = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            more = 1, cp = c & 0x1F, least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2, cp = c & 0x0F, least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3, cp = c & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= std::size_t(more)) return false;
-        for (int k = 1; k <= more; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += std::size_t(more) + 1;
-    }
-    return true;
 }
 
 // The byte positions of a v2 object header's size-of-chunk-0 field.

@@ -559,31 +559,16 @@ TEST(GLMReaderPieces, FieldsFiltersAndBuffers) {
 
 // ---- byte ranges over HTTP
 
-// An honest store of one object at `path`, answering ranges as a server of files does.
-void serveRanges(Loopback& server, const std::string& path, const std::string& file,
-                 std::atomic<int>* requests = nullptr, std::string* range = nullptr,
-                 std::string* encoding = nullptr) {
-    server.server().Get(path, [=, &file](const httplib::Request& req, httplib::Response& res) {
-        if (requests) ++*requests;
-        const std::string asked = req.get_header_value("Range");
-        if (range) *range = asked;
-        if (encoding) *encoding = req.get_header_value("Accept-Encoding");
-        long long a = 0, b = 0;
-        if (std::sscanf(asked.c_str(), "bytes=%lld-%lld", &a, &b) != 2) return;
-        b = std::min<long long>(b, (long long)file.size() - 1);
-        res.status = 206;
-        res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
-                                            std::to_string(file.size()));
-        res.set_content(file.substr(std::size_t(a), std::size_t(b - a + 1)), "application/octet-stream");
-    });
-}
-
 class Ranges : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 100000; ++i)
             file.push_back(char(i * 7));
-        serveRanges(server, "/file", file, &requests, &lastRange, &lastEncoding);
+        server.serveRanges("/file", file, [this](const httplib::Request& req) {
+            ++requests;
+            lastRange = req.get_header_value("Range");
+            lastEncoding = req.get_header_value("Accept-Encoding");
+        });
         server.server().Get("/whole", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(file, "application/octet-stream");
         });
@@ -701,7 +686,7 @@ TEST_F(Fixtures, FlashesOverHttpReadOnlyWhatLeadsToThem) {
     const std::string file(bytes.begin(), bytes.end());
     Loopback server;
     std::atomic<int> requests{0};
-    serveRanges(server, "/OR_GLM.nc", file, &requests);
+    server.serveRanges("/OR_GLM.nc", file, [&](const httplib::Request&) { ++requests; });
     server.start();
     GLMReader::HTTPRange range(server.base() + "/OR_GLM.nc");
     const auto flashes =
