@@ -153,7 +153,7 @@ void ScanCamera::drainFrame(std::uint64_t generation) {
     }
     if (!delivered) return;
     frame_ = std::move(delivered);
-    emit changed();
+    emit frameChanged();
 }
 
 void ScanCamera::handleInterruption(std::uint64_t generation, bool interrupted) {

@@ -64,7 +64,10 @@ public:
     bool setFramingControl(std::uint32_t control, int value);
 
 signals:
+    // The state the controls show changed (not the frame).
     void changed();
+    // A new frame was published.
+    void frameChanged();
 
 private:
     // Lets calls handed to the main thread find the service, or find it gone.

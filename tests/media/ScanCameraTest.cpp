@@ -110,7 +110,7 @@ TEST_F(Camera, ABusyMainThreadGetsOnlyTheNewestFrame) {
     feed.start("usb-1");
     ASSERT_TRUE(waitFor([&] { return feed.running(); }));
     std::vector<int> published;
-    QObject::connect(&feed, &ScanCamera::changed, [&] {
+    QObject::connect(&feed, &ScanCamera::frameChanged, [&] {
         if (feed.frame()) published.push_back(feed.frame()->width);
     });
     for (int width = 1; width <= 5; ++width)
