@@ -149,6 +149,7 @@ HttpResponse httpGet(const HttpRequest& request) {
         t.response.truncated = true;
         return std::move(t.response);
     }
+    if (code == CURLE_URL_MALFORMAT) throw HttpError(HttpError::Kind::badURL, curl_easy_strerror(code));
     if (code != CURLE_OK) throw HttpError(HttpError::Kind::transport, curl_easy_strerror(code));
     if (!t.headersDone) throw HttpError(HttpError::Kind::badServerResponse, "no HTTP response");
     return std::move(t.response);

@@ -419,6 +419,7 @@ TEST_F(Feeds, OnlyStatus200AndHttpsRedirectsAreTaken) {
     EXPECT_EQ(kind(server.base() + "/created"), HttpError::Kind::badServerResponse);
     EXPECT_EQ(kind("ftp://127.0.0.1/file"), HttpError::Kind::badURL);
     EXPECT_EQ(kind("file:///etc/passwd"), HttpError::Kind::badURL);
+    EXPECT_EQ(kind("http://127.0.0.1:99999999/x"), HttpError::Kind::badURL);
     // A redirect to plain http is not followed.
     EXPECT_NE(kind(server.base() + "/moved"), HttpError::Kind(-1));
     // The transport follows what it is allowed to, and hands over the final body only.
