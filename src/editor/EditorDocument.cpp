@@ -1,6 +1,7 @@
 // Opening, saving and loading map documents: the title, the atomic save, the unsaved-changes
 // question and the fixed reset order that installs a new document.
 
+#include "editor/DocumentFile.h"
 #include "editor/DocumentHost.h"
 #include "editor/Editor.h"
 #include "render/Renderer.h"
@@ -25,14 +26,15 @@ std::string quoted(const std::filesystem::path& path) {
     return "\u201C" + path.filename().string() + "\u201D";
 }
 
-bool documentExtension(const std::filesystem::path& path) {
+} // namespace
+
+bool isMapDocument(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return extension == ".velmo";
 }
 
-// The whole file, or the message that says why it could not be read.
 Expected<std::string, std::string> readDocument(const std::filesystem::path& path) {
     QFile file(qtPath(path));
     const auto failed = [&](const QString& reason) {
@@ -44,8 +46,6 @@ Expected<std::string, std::string> readDocument(const std::filesystem::path& pat
     if (file.error() != QFileDevice::NoError) return failed(file.errorString());
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
-
-} // namespace
 
 std::string Editor::title() const {
     if (url_) return url_->stem().string();
@@ -106,7 +106,7 @@ void Editor::load(MapFile map, std::optional<std::filesystem::path> file,
 void Editor::open() {
     if (!documents_) return;
     const auto location = documents_->openLocation();
-    if (!location || location->empty() || !documentExtension(*location)) return;
+    if (!location || location->empty() || !isMapDocument(*location)) return;
     // The question comes first and the file is read after it, so a "Save" onto the very file
     // being opened is what gets loaded.
     if (!canReplace()) return;

@@ -1,11 +1,15 @@
 #include "app/views/Workspace.h"
 
+#include "app/views/Lifecycle.h"
 #include "app/views/Palette.h"
 #include "editor/Editor.h"
+#include "harness/FakeDesk.h"
 #include "render/views/RendererContext.h"
 #include "render/views/SurfaceView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QStyle>
 #include <QTest>
@@ -32,6 +36,84 @@ TEST(Workspace, ShowsTheDarkEditorWindowWithItsPreview) {
     const QSize preview = window.preview().size();
     EXPECT_NEAR(double(preview.width()) / preview.height(),
                 editor.map().size.width / editor.map().size.height, 0.01);
+}
+
+} // namespace
+} // namespace velmo
+
+namespace velmo {
+namespace {
+
+// The editor window over a real renderer, with the desktop's questions faked.
+struct EditorWindow : ::testing::Test {
+    static void SetUpTestSuite() { gpu = RendererContext::create(); }
+    static void TearDownTestSuite() { gpu.reset(); }
+    void SetUp() override {
+        editor = std::make_unique<Editor>(&gpu->renderer(), [] { return gpu->makeCurrent(); });
+        editor->attachDocuments(&desk);
+        window = std::make_unique<Workspace>(*editor, *gpu);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        lifecycle.connect(*editor, window.get());
+    }
+    void TearDown() override {
+        window.reset();
+        editor.reset();
+    }
+    void edit() {
+        editor->update(editor->map().faces.at(0).id, [](Face& f) { f.name = "edited"; });
+    }
+
+    static inline std::unique_ptr<RendererContext> gpu;
+    test::FakeDesk desk;
+    std::unique_ptr<Editor> editor;
+    std::unique_ptr<Workspace> window;
+    Lifecycle lifecycle;
+};
+
+TEST_F(EditorWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindowAndTheOutput) {
+    edit();
+    editor->setProjecting(true);
+    desk.answer = DocumentHost::Choice::cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(desk.questions.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(editor->projecting());
+
+    desk.answer = DocumentHost::Choice::discard;
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(editor->projecting());
+}
+
+TEST_F(EditorWindow, TheWindowsKeysReachTheEditor) {
+    editor->setTool(Tool::polygon);
+    editor->setDraft({Pin{Uuid::make(), {0.1, 0.1}}, Pin{Uuid::make(), {0.2, 0.1}}});
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    EXPECT_EQ(editor->draft().size(), 1u);
+    editor->setEdge(1);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(editor->tool(), Tool::select);
+    EXPECT_TRUE(editor->draft().empty());
+    EXPECT_FALSE(editor->edge());
+
+    // Space hides and shows the projection while projecting; a held Space toggles once.
+    editor->setProjecting(true);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_FALSE(editor->blackout());
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(window.get(), &held);
+    EXPECT_FALSE(editor->blackout());
+
+    // A text field keeps its keys.
+    auto* field = new QLineEdit(window.get());
+    field->show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Space);
+    EXPECT_FALSE(editor->blackout());
+    EXPECT_EQ(field->text(), QStringLiteral(" "));
 }
 
 } // namespace

@@ -1,13 +1,22 @@
 #include "app/views/Application.h"
 
+#include "app/Commands.h"
+#include "app/PackageKitUpdater.h"
+#include "app/views/Lifecycle.h"
+#include "app/views/Menus.h"
 #include "app/views/Palette.h"
 #include "app/views/Workspace.h"
 #include "editor/Editor.h"
+#include "editor/views/DocumentPanels.h"
+#include "features/views/ExportPanels.h"
 #include "render/views/DesktopOutput.h"
 #include "render/views/RendererContext.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace velmo {
 namespace {
@@ -29,6 +38,8 @@ int runApplication(int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmo"));
+    QApplication::setDesktopFileName(QStringLiteral("velmo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmo/icons/velmo.svg")));
     applyTheme(app);
 
     std::unique_ptr<RendererContext> gpu;
@@ -42,9 +53,28 @@ int runApplication(int& argc, char** argv) {
     Editor editor(
         &gpu->renderer(), [&gpu] { return gpu->makeCurrent(); }, &output);
     Workspace window(editor, *gpu);
+    DocumentPanels documents(&window);
+    editor.attachDocuments(&documents);
+    ExportPanels exports(&window);
+    PackageKitUpdater updater;
+    QObject::connect(&updater, &UpdateController::checked, &window, [&window](const QString& text) {
+        QMessageBox::information(&window, QStringLiteral("Check for Updates"), text);
+    });
+    installMenus(*window.menuBar(), editor,
+                 {&updater, &exports, [&gpu] { return gpu->makeCurrent(); }, &window});
     output.attach(editor, &window);
     window.show();
-    editor.loadThumbnails();
+
+    Lifecycle lifecycle;
+    // Once the window is up: the key monitor, the documents the desktop handed over (`velmo FILE`),
+    // then the effect gallery's images.
+    QTimer::singleShot(0, &window, [&] {
+        lifecycle.connect(editor, &window);
+        const QStringList files = QApplication::arguments().mid(1);
+        for (const QString& file : files)
+            openHandedOver(editor, std::filesystem::path(QFile::encodeName(file).toStdString()), documents);
+        editor.loadThumbnails();
+    });
     const int status = QApplication::exec();
     editor.stopOutput();
     return status;

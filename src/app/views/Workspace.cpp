@@ -1,5 +1,6 @@
 #include "app/views/Workspace.h"
 
+#include "app/views/Lifecycle.h"
 #include "app/views/Palette.h"
 #include "editor/Editor.h"
 #include "render/views/SurfaceView.h"
@@ -101,8 +102,8 @@ Workspace::Workspace(Editor& editor, RendererContext& gpu, QWidget* parent)
     for (auto changed : {&Editor::screensChanged, &Editor::targetChanged, &Editor::projectingChanged,
                          &Editor::blackoutChanged})
         connect(&editor_, changed, this, &Workspace::refreshControls);
-    for (auto changed : {&Editor::projectingChanged, &Editor::blackoutChanged, &Editor::messageChanged,
-                         &Editor::fpsChanged})
+    for (auto changed :
+         {&Editor::projectingChanged, &Editor::blackoutChanged, &Editor::messageChanged, &Editor::fpsChanged})
         connect(&editor_, changed, this, &Workspace::refreshStatus);
     connect(&editor_, &Editor::mapChanged, this, [this] {
         layoutStage();
@@ -178,7 +179,11 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Workspace::closeEvent(QCloseEvent* event) {
-    editor_.stopOutput();
+    // Asked before anything closes: a kept document keeps the window and the running output.
+    if (!shouldTerminate(editor_, this)) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
