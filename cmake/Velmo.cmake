@@ -25,11 +25,12 @@ function(velmo_room name)
   velmo_target_options(velmo_${name})
 endfunction()
 
-# velmo_test(NAME SOURCES ... LIBS ... [GL] [GUI])
+# velmo_test(NAME SOURCES ... LIBS ... [GL] [GUI] [FOCUS])
 # A GoogleTest program under tests/. GL tests make their own EGL context (no display needed);
-# GUI tests need an X display, which tools/test provides through xvfb-run.
+# GUI tests need an X display, which tools/test provides through xvfb-run. FOCUS tests activate
+# their windows to type into them: they run one at a time, so no other test takes the focus.
 function(velmo_test name)
-  cmake_parse_arguments(ARG "GL;GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;GUI;FOCUS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_GL)
@@ -48,6 +49,9 @@ function(velmo_test name)
     list(APPEND props ENVIRONMENT QT_QPA_PLATFORM=xcb LABELS gui)
   elseif(ARG_GL)
     list(APPEND props LABELS gl)
+  endif()
+  if(ARG_FOCUS)
+    list(APPEND props RESOURCE_LOCK x-focus)
   endif()
   # Listed when CTest runs rather than at build time, so GUI programs are only started under a display.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
