@@ -54,9 +54,12 @@ struct EditorWindow : ::testing::Test {
         window = std::make_unique<Workspace>(*editor, *gpu);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        lifecycle.connect(*editor, window.get());
+    }
+    // The window's keys go to the editor only while it is the active window.
+    void activate() {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        lifecycle.connect(*editor, window.get());
     }
     void TearDown() override {
         window.reset();
@@ -89,6 +92,7 @@ TEST_F(EditorWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindowAndTheO
 }
 
 TEST_F(EditorWindow, TheWindowsKeysReachTheEditor) {
+    activate();
     editor->setTool(Tool::polygon);
     editor->setDraft({Pin{Uuid::make(), {0.1, 0.1}}, Pin{Uuid::make(), {0.2, 0.1}}});
     QTest::keyClick(window.get(), Qt::Key_Backspace);
