@@ -78,6 +78,7 @@ TEST_F(Menus, ListEveryCommandWithItsShortcutInMenuOrder) {
         {"&Edit", "Undo", "Ctrl+Z"},
         {"&Edit", "Redo", "Ctrl+Shift+Z"},
         {"&Projection", "Draw Surface", "Ctrl+D"},
+        {"&Projection", "Add Full Frame", "Ctrl+Shift+F"},
         {"&Projection", "Map / Play", "Ctrl+Return"},
         {"&Projection", "Hide Output", "Ctrl+B"},
         {"&Projection", "Stop Output", "Ctrl+."},
@@ -157,6 +158,10 @@ TEST_F(Menus, CommandsCallTheirOperations) {
     item("New Map")->trigger();
     EXPECT_TRUE(editor.map().faces.empty());
     EXPECT_EQ(editor.title(), "Untitled");
+
+    item("Add Full Frame")->trigger();
+    ASSERT_EQ(editor.map().faces.size(), 1u);
+    EXPECT_EQ(editor.selected(), editor.map().faces[0].id);
 
     item("Draw Surface")->trigger();
     EXPECT_EQ(editor.tool(), Tool::draw);

@@ -111,6 +111,38 @@ TEST_F(EditorWindow, TheWindowsKeysReachTheEditor) {
     QApplication::sendEvent(window.get(), &held);
     EXPECT_FALSE(editor->blackout());
 
+    // Arrows step the active corner by a canvas pixel, ten with Shift; Ctrl+arrow is not ours.
+    const Face first = editor->map().faces.at(0);
+    const Uuid corner = first.corners[0];
+    editor->select(first.id);
+    editor->setActive(corner);
+    const Vec2 start = editor->map().vertices.at(corner);
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(window.get(), Qt::Key_Left, Qt::ControlModifier);
+    const Vec2 moved = editor->map().vertices.at(corner);
+    EXPECT_NEAR((moved.x - start.x) * editor->map().size.width, 1, 1e-6);
+    EXPECT_NEAR((moved.y - start.y) * editor->map().size.height, 10, 1e-6);
+
+    // Delete removes the selected surface, but not in Play mode.
+    editor->select(first.id);
+    editor->show(true);
+    editor->select(first.id);
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(editor->map().faces.at(0).id, first.id);
+    editor->show(false);
+    editor->select(first.id);
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_NE(editor->map().faces.at(0).id, first.id);
+
+    // Return closes a shape of three points into a new surface.
+    const std::size_t surfaces = editor->map().faces.size();
+    editor->setTool(Tool::polygon);
+    editor->setDraft(
+        {Pin{Uuid::make(), {0.1, 0.1}}, Pin{Uuid::make(), {0.3, 0.1}}, Pin{Uuid::make(), {0.2, 0.3}}});
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(editor->map().faces.size(), surfaces + 1);
+
     // A text field keeps its keys.
     auto* field = new QLineEdit(window.get());
     field->show();

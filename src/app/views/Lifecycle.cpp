@@ -91,6 +91,7 @@ void perform(const KeyDecision& decision, Editor& editor) {
     case KeyAction::none:
         return;
     case KeyAction::finishPath:
+        editor.finishPath();
         return;
     case KeyAction::toggleBlackout:
         editor.setBlackout(!editor.blackout());
@@ -102,12 +103,14 @@ void perform(const KeyDecision& decision, Editor& editor) {
         return;
     }
     case KeyAction::remove:
+        editor.remove();
         return;
     case KeyAction::cancel:
         editor.setTool(Tool::select);
         editor.setEdge(std::nullopt);
         return;
     case KeyAction::nudge:
+        editor.nudge(decision.offset);
         return;
     }
 }
