@@ -89,6 +89,20 @@ TEST(ImageSequence, AnimatedPngAndWebpKeepTheirOwnDelays) {
     EXPECT_EQ(w->frames[0]->width, 8);
 }
 
+TEST(ImageSequence, EveryImageOfAHeifFileIsAFrame) {
+    const auto path = test::fixtureFolder() / "pair.heic";
+    const std::string make =
+        "convert -size 8x4 xc:red -size 8x4 xc:blue '" + path.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const auto decoded = ImageSequence::decode(path.string());
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->frames.size(), 2u);
+    expectEnds(*decoded, {0.1, 0.2}); // the images store no durations
+    EXPECT_EQ(decoded->frames[0]->width, 8);
+    EXPECT_GE(decoded->frames[0]->bytes[2], 240); // red
+    EXPECT_GE(decoded->frames[1]->bytes[0], 240); // blue
+}
+
 TEST(ImageSequence, TwoThousandFramesLoadAndOneMoreIsTooLarge) {
     const auto two =
         ImageSequence::decode(write("2000.gif", gif(1, 1, std::vector<std::optional<int>>(2000, 4))));

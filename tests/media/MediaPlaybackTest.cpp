@@ -151,6 +151,32 @@ TEST_F(Media, AMovieDecodesLoopsAndRestarts) {
     }));
 }
 
+TEST_F(Media, AMovieWhosePicturesAreGoneFailsAsPlayback) {
+    const auto whole = test::ffmpeg(
+        "-f lavfi -i testsrc=s=32x16:r=10 -t 0.5 -c:v libx264 -movflags +faststart", "whole.mp4");
+    ASSERT_FALSE(whole.empty());
+    // Keep the header and cut the file where the pictures begin.
+    auto bytes = test::bytesOf(whole);
+    std::size_t at = 0;
+    while (at + 8 <= bytes.size() &&
+           std::string(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 8) != "mdat")
+        at += std::size_t(bytes[at]) << 24 | std::size_t(bytes[at + 1]) << 16 |
+              std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    ASSERT_LT(at + 8, bytes.size());
+    bytes.resize(at + 8);
+    const auto cut = test::fixtureFolder() / "cut.mp4";
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    MediaSource source(cut.string(), clock);
+    ASSERT_TRUE(test::waitFor([&] {
+        source.frame(now);
+        return source.status().kind == Status::failed;
+    }));
+    EXPECT_EQ(source.status().message, MediaSource::playbackFailed);
+    EXPECT_EQ(source.frame(now), nullptr);
+}
+
 TEST_F(Media, ARotatedMovieTurnsItsPicture) {
     // This ffmpeg writes the track matrix when copying, and counts "rotate" counterclockwise:
     // 270 stores the quarter turn a phone writes.
