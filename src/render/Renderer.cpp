@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "document/Face.h"
+#include "document/Patch.h"
 
 #include <algorithm>
 #include <string>
@@ -99,6 +100,31 @@ GLuint Renderer::cutBuffer(const Layer& layer) {
     return entry.buffer.get();
 }
 
+GLuint Renderer::meshBuffer(const Layer& layer) {
+    MeshBuffer& entry = meshBuffers_[layer.id];
+    entry.used = frames_;
+    if (entry.buffer && entry.bends == layer.shape.bends) return entry.buffer.get();
+    if (!entry.buffer) {
+        GLuint buffer = 0;
+        glCreateBuffers(1, &buffer);
+        entry.buffer.reset(buffer);
+        gl::label(GL_BUFFER, buffer, "Velmo · bent mesh");
+    }
+    entry.bends = layer.shape.bends;
+    const Patch patch{*Warp::make(Layer::unit), layer.shape.bends};
+    constexpr int side = SurfacePipelines::meshSide;
+    std::vector<Vec2f> points;
+    points.reserve(side * side);
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const Vec2 bent = patch.bend({double(i) / (side - 1), double(j) / (side - 1)});
+            points.push_back({float(bent.x), float(bent.y)});
+        }
+    glNamedBufferData(entry.buffer.get(), GLsizeiptr(points.size() * sizeof(Vec2f)), points.data(),
+                      GL_STATIC_DRAW);
+    return entry.buffer.get();
+}
+
 void Renderer::bindUniforms(const Uniforms& u) {
     const GLintptr offset = GLintptr(uniformSlot_) * uniformStride_;
     uniformSlot_ = (uniformSlot_ + 1) % uniformSlots;
@@ -118,6 +144,7 @@ void Renderer::draw(int pipeline, const Layer& layer, const Uniforms& u, GLuint 
     bindUniforms(u);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer(layer));
     glBindTextureUnit(clipSlot, mask ? mask : emptyTexture_.get());
+    if (u.mode.x > 1.5f) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, meshBuffer(layer));
     pipelines_.draw(u.mode.x);
 }
 
@@ -349,6 +376,8 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
     std::erase_if(cutBuffers_,
                   [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
     clipMasks_.prune(frames_);
+    std::erase_if(meshBuffers_,
+                  [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
     std::erase_if(softened_,
                   [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
     return true;

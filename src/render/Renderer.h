@@ -197,6 +197,8 @@ private:
     std::vector<GLuint> clipMasks(std::span<const Layer* const> layers, const RenderTarget& target);
     void beginPass(const RenderTarget& target, std::array<float, 4> clear);
     GLuint cutBuffer(const Layer& layer);
+    // The bent mesh samples of a layer with bends, made when its bends change.
+    GLuint meshBuffer(const Layer& layer);
     std::map<Uuid, GLuint> reflections(std::span<const Layer> layers, const std::map<Uuid, GLuint>& textures);
 
     SurfacePipelines pipelines_;
@@ -207,6 +209,12 @@ private:
     GLint uniformStride_ = 0;
     int uniformSlot_ = 0;
     std::map<Uuid, CutBuffer> cutBuffers_;
+    struct MeshBuffer {
+        BufferName buffer;
+        std::optional<std::vector<Vec2>> bends;
+        std::uint64_t used = 0;
+    };
+    std::map<Uuid, MeshBuffer> meshBuffers_;
     struct Softened {
         std::optional<RenderTarget> target;
         std::uint64_t used = 0;
