@@ -1,6 +1,6 @@
 // The stage's cost: frames of 1920 × 1080 drawn headless, each case reported as "ratio", its CPU
 // time per frame (every thread of the process, so the software rasteriser's too) over that of a
-// constant-colour full-screen pass measured first in the same run. The ratio carries between
+// constant-colour full-screen pass measured alongside it. The ratio carries between
 // machines where the wall time does not. Cases: the constant pass, a tinted surface, the same
 // surface clipped by 48 and by 576 outline points, a bent one, every effect full screen, and a
 // wall of 32 surfaces with mixed looks, outlines and bends.
@@ -33,7 +33,6 @@ struct Stage {
     std::optional<RenderTarget> target;
     ProgramName constant;
     VertexArrayName vertexArray;
-    double reference = 0; // CPU seconds of one constant-colour pass
 
     static Stage& get() {
         static Stage stage;
@@ -66,8 +65,19 @@ private:
     }
 };
 
-// Runs `frame` per iteration, finishing the GPU's work each time, and reports the ratio.
-template<class Frame> void measure(benchmark::State& state, Frame&& frame, bool isReference = false) {
+void constantFrame() {
+    Stage& stage = Stage::get();
+    glBindFramebuffer(GL_FRAMEBUFFER, stage.target->framebuffer());
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glUseProgram(stage.constant.get());
+    glBindVertexArray(stage.vertexArray.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+// Runs `frame` per iteration, finishing the GPU's work each time, and reports the ratio. Every
+// iteration also times one constant-colour pass, so both see the same load on the machine.
+template<class Frame> void measure(benchmark::State& state, Frame&& frame) {
     Stage& stage = Stage::get();
     if (!stage.renderer || !stage.target) {
         state.SkipWithError("no OpenGL 4.5 core context");
@@ -76,15 +86,19 @@ template<class Frame> void measure(benchmark::State& state, Frame&& frame, bool 
     frame(0); // programs and per-surface state warm
     glFinish();
     int n = 0;
-    const double start = processSeconds();
+    double own = 0, reference = 0;
     for (auto _ : state) {
+        const double start = processSeconds();
+        constantFrame();
+        glFinish();
+        const double middle = processSeconds();
         frame(n++);
         glFinish();
+        own += processSeconds() - middle;
+        reference += middle - start;
     }
-    const double perFrame = (processSeconds() - start) / std::max(n, 1);
-    if (isReference) stage.reference = perFrame;
-    state.counters["ratio"] = stage.reference > 0 ? perFrame / stage.reference : 0;
-    state.counters["ms"] = perFrame * 1e3;
+    state.counters["ratio"] = reference > 0 ? own / reference : 0;
+    state.counters["ms"] = own / std::max(n, 1) * 1e3;
 }
 
 void drawLayers(const std::vector<Layer>& layers, int n) {
@@ -103,18 +117,7 @@ Face tinted() {
 }
 
 void constantPass(benchmark::State& state) {
-    Stage& stage = Stage::get();
-    measure(
-        state,
-        [&](int) {
-            glBindFramebuffer(GL_FRAMEBUFFER, stage.target->framebuffer());
-            glViewport(0, 0, width, height);
-            glDisable(GL_BLEND);
-            glUseProgram(stage.constant.get());
-            glBindVertexArray(stage.vertexArray.get());
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        },
-        true);
+    measure(state, [](int) { constantFrame(); });
 }
 BENCHMARK(constantPass)->Unit(benchmark::kMillisecond);
 
