@@ -89,6 +89,20 @@ TEST(ImageSequence, AnimatedPngAndWebpKeepTheirOwnDelays) {
     EXPECT_EQ(w->frames[0]->width, 8);
 }
 
+TEST(ImageSequence, AJpegIsTurnedByItsExifOrientation) {
+    const auto plain = test::ffmpeg("-f lavfi -i color=red:s=6x2 -frames:v 1", "plain.jpg");
+    ASSERT_FALSE(plain.empty());
+    Bytes jpeg = test::bytesOf(plain);
+    // An Exif segment whose one tag says "turn a quarter clockwise" (orientation 6).
+    const Bytes exif{0xFF, 0xE1, 0, 34,   'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8,
+                     0,    1,    1, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0,    0, 0, 0, 0};
+    jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
+    const auto decoded = ImageSequence::decode(write("turned.jpg", jpeg));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->frames[0]->width, 2);
+    EXPECT_EQ(decoded->frames[0]->height, 6);
+}
+
 TEST(ImageSequence, EveryImageOfAHeifFileIsAFrame) {
     const auto path = test::fixtureFolder() / "pair.heic";
     const std::string make =
