@@ -1,5 +1,6 @@
 #include "render/views/SurfaceView.h"
 
+#include "editor/views/GuideView.h"
 #include "render/views/StageView.h"
 
 #include <QResizeEvent>
@@ -10,6 +11,7 @@ SurfaceView::SurfaceView(Editor& editor, RendererContext& gpu, bool output, QWid
     : QWidget(parent), stage_(new StageView(editor, gpu, output, this)) {
     resize(640, 360);
     stage_->setGeometry(rect());
+    setOverlay(new GuideView(editor, output));
 }
 
 void SurfaceView::setOverlay(QWidget* overlay) {

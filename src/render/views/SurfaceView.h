@@ -1,5 +1,5 @@
 #pragma once
-// A stage with room for its editing overlay on top: the preview in the main window, or the whole
+// A stage with its editing overlay on top: the preview in the main window, or the whole
 // content of the projector window.
 
 #include <QWidget>
