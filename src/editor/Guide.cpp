@@ -266,11 +266,13 @@ bool Guide::pressOutline(Vec2 h, const std::vector<const Face*>& candidates) {
         const auto surface = patch(map, *f);
         if (!surface) continue;
         const auto outline = silhouette(*f);
-        const std::vector<Vec2> points = surface->curve(outline ? *outline : std::span<const Vec2>(Layer::unit));
+        const std::vector<Vec2> points =
+            surface->curve(outline ? *outline : std::span<const Vec2>(Layer::unit));
         const Vec2 pointer = point(h);
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Vec2 a = point(points[i]), b = point(points[(i + 1) % points.size()]);
-            const double t = std::clamp(dot(pointer - a, b - a) / std::max(dot(b - a, b - a), 1e-12), 0.0, 1.0);
+            const double t =
+                std::clamp(dot(pointer - a, b - a) / std::max(dot(b - a, b - a), 1e-12), 0.0, 1.0);
             if (!(length(pointer - (a + (b - a) * t)) < outlineGrab)) continue;
             // The first outline within reach takes the click, not the nearest one. An unbent edge
             // of a plain quad is picked with it; the bent mesh's outline has 32 samples an edge.

@@ -18,15 +18,15 @@ namespace velmo {
 class Guide {
 public:
     // Hit radii and distances, in view points.
-    static constexpr double snapRadius = 11;    // closer than: hovering snaps to a corner
-    static constexpr double closeRadius = 10;   // closer than: a click near the first point closes a path
-    static constexpr double emitterGrab = 13;   // at most
-    static constexpr double arrowGrab = 11;     // at most, from the arrow's shaft
-    static constexpr double handleGrab = 10;    // closer than
-    static constexpr double cornerGrab = 11;    // closer than
-    static constexpr double outlineGrab = 7;    // closer than
-    static constexpr double dragStart = 3;      // at least, before a surface drag starts
-    static constexpr double aimDeadZone = 5;    // more than, before an aim drag turns the emitter
+    static constexpr double snapRadius = 11;  // closer than: hovering snaps to a corner
+    static constexpr double closeRadius = 10; // closer than: a click near the first point closes a path
+    static constexpr double emitterGrab = 13; // at most
+    static constexpr double arrowGrab = 11;   // at most, from the arrow's shaft
+    static constexpr double handleGrab = 10;  // closer than
+    static constexpr double cornerGrab = 11;  // closer than
+    static constexpr double outlineGrab = 7;  // closer than
+    static constexpr double dragStart = 3;    // at least, before a surface drag starts
+    static constexpr double aimDeadZone = 5;  // more than, before an aim drag turns the emitter
     static constexpr double arrowLength = 54;
 
     enum class Cursor { arrow, openHand, closedHand };

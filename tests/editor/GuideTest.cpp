@@ -3,8 +3,9 @@
 // paths, and gestures that end without their mouse-up. The view is 1000 by 500 points over a
 // canvas of 1000 by 1000 pixels, so point distances differ between the axes.
 
-#include "document/HandMap.h"
 #include "editor/Guide.h"
+
+#include "document/HandMap.h"
 
 #include <gtest/gtest.h>
 
@@ -474,7 +475,9 @@ TEST_F(Overlay, AGestureEndsCleanlyWhenItsMouseUpIsLost) {
         EXPECT_FALSE(editor.gesturing());
         EXPECT_FALSE(editor.snap());
         EXPECT_EQ(editor.canUndo(), k.kept);
-        if (k.kept) EXPECT_EQ(editor.map().vertices.size(), vertices); // no merge
+        if (k.kept) {
+            EXPECT_EQ(editor.map().vertices.size(), vertices); // no merge
+        }
         const MapFile after = editor.map();
         guide.mouseDragged(at({0.1, 0.1}), false);
         guide.mouseUp(at({0.1, 0.1}), false);

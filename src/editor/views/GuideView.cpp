@@ -31,9 +31,9 @@ GuideView::GuideView(Editor& editor, bool output, QWidget* parent) : QWidget(par
         setFocusPolicy(Qt::ClickFocus);
     }
     // Drawn again on every change it shows; update() folds a burst of them into one paint.
-    for (auto changed : {&Editor::redrawRequested, &Editor::mapChanged, &Editor::selectedChanged,
-                         &Editor::activeChanged, &Editor::controlChanged, &Editor::edgeChanged,
-                         &Editor::toolChanged, &Editor::draftChanged})
+    for (auto changed :
+         {&Editor::redrawRequested, &Editor::mapChanged, &Editor::selectedChanged, &Editor::activeChanged,
+          &Editor::controlChanged, &Editor::edgeChanged, &Editor::toolChanged, &Editor::draftChanged})
         connect(&editor, changed, this, qOverload<>(&QWidget::update));
 }
 
