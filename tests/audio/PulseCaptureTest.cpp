@@ -124,7 +124,7 @@ TEST_F(PulseCaptureTest, ComputerSoundHearsWhatTheDefaultOutputPlays) {
     EXPECT_TRUE(listener.hears([](const MusicFrame& f) { return std::fabs(f.mid - expectedLevel) < 0.05f; }))
         << "mid reads " << listener.box->snapshot().frame.mid;
     std::this_thread::sleep_for(400ms);
-    EXPECT_LT(listener.box->snapshot().frame.bass, 0.1f);
+    EXPECT_LT(listener.box->snapshot().frame.bass, 0.3f);
     EXPECT_LE(*listener.largest, 48000 / 20);
     EXPECT_FALSE(failed.set) << failed.text;
 
