@@ -1,7 +1,9 @@
 #include "app/views/Workspace.h"
 
+#include "app/WorkspaceRules.h"
 #include "app/views/Lifecycle.h"
 #include "app/views/Palette.h"
+#include "app/views/SurfaceList.h"
 #include "editor/Editor.h"
 #include "harness/FakeDesk.h"
 #include "render/views/RendererContext.h"
@@ -9,10 +11,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
 #include <QPalette>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace velmo {
@@ -150,6 +157,63 @@ TEST_F(EditorWindow, TheWindowsKeysReachTheEditor) {
     QTest::keyClick(field, Qt::Key_Space);
     EXPECT_FALSE(editor->blackout());
     EXPECT_EQ(field->text(), QStringLiteral(" "));
+}
+
+} // namespace
+} // namespace velmo
+
+namespace velmo {
+namespace {
+
+using EditorWindowList = EditorWindow;
+
+TEST_F(EditorWindowList, ShowsLightStudyAndEditsThroughTheList) {
+    QListView& list = window->surfaceList();
+    const MapFile& map = editor->map();
+    ASSERT_EQ(list.model()->rowCount(), 3);
+    EXPECT_EQ(list.model()->index(0, 0).data().toString().toStdString(), map.faces[2].name);
+
+    // A click on a row selects its surface.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualRect(list.model()->index(1, 0)).center());
+    EXPECT_EQ(editor->selected(), map.faces[1].id);
+    EXPECT_EQ(window->hintLine().text().toStdString(), hint(*editor));
+
+    // Dropping the top row below the bottom one sends it to the back.
+    const Uuid front = map.faces[2].id;
+    std::unique_ptr<QMimeData> dragged(list.model()->mimeData({list.model()->index(0, 0)}));
+    const QRect bottom = list.visualRect(list.model()->index(2, 0));
+    auto& surfaces = static_cast<SurfaceList&>(list);
+    EXPECT_TRUE(surfaces.dropRows(*dragged, QPoint(bottom.center().x(), bottom.bottom() - 2)));
+    EXPECT_EQ(editor->map().faces[0].id, front);
+    EXPECT_EQ(list.model()->index(2, 0).data().toString().toStdString(), editor->map().faces[0].name);
+
+    // The context menu of the bottom row: it cannot move further back.
+    std::unique_ptr<QMenu> menu(surfaces.contextMenu(2));
+    std::vector<std::pair<std::string, bool>> items;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) items.push_back({action->text().toStdString(), action->isEnabled()});
+    EXPECT_EQ(
+        items,
+        (std::vector<std::pair<std::string, bool>>{
+            {"Move Up", true}, {"Move Down", false}, {"Bring to Front", true}, {"Send to Back", false}}));
+    menu->actions().front()->trigger();
+    EXPECT_EQ(editor->map().faces[1].id, front);
+
+    // Tools: the hint line follows, and a refusal shows in orange.
+    editor->setTool(Tool::draw);
+    EXPECT_EQ(window->hintLine().text(), QStringLiteral("Click corner 1 of 4 around the face. Esc cancels."));
+    editor->setTool(Tool::polygon);
+    EXPECT_EQ(window->hintLine().text(),
+              QStringLiteral("Click around any shape. Press Return or click the first point to close it."));
+    editor->setMessage("Keep the corners in order.");
+    EXPECT_EQ(window->hintLine().text(), QStringLiteral("Keep the corners in order."));
+    EXPECT_EQ(window->hintLine().palette().color(QPalette::WindowText).red(), 255);
+}
+
+TEST_F(EditorWindowList, HeaderControlsNeverTakeTheKeyboardFocus) {
+    for (QToolButton* control : window->findChildren<QToolButton*>())
+        EXPECT_EQ(control->focusPolicy(), Qt::NoFocus) << control->text().toStdString();
 }
 
 } // namespace

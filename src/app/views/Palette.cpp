@@ -1,7 +1,9 @@
 #include "app/views/Palette.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
+#include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -17,6 +19,28 @@ QColor white(double level, double alpha = 1.0) {
     return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
 }
 } // namespace
+
+QIcon tintedIcon(const char* name, const QColor& colour) {
+    static QHash<QString, QIcon> made;
+    const QString theme = QString::fromLatin1(name);
+    const QString key = theme + QLatin1Char('/') + colour.name(QColor::HexArgb);
+    if (auto found = made.constFind(key); found != made.cend()) return *found;
+    const QIcon source = QIcon::fromTheme(theme);
+    QIcon icon;
+    if (!source.isNull()) {
+        for (int side : {16, 22, 32, 44, 64}) {
+            QPixmap pixmap = source.pixmap(QSize(side, side));
+            if (pixmap.isNull()) continue;
+            QPainter painter(&pixmap);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(pixmap.rect(), colour);
+            painter.end();
+            icon.addPixmap(pixmap);
+        }
+    }
+    made.insert(key, icon);
+    return icon;
+}
 
 void applyTheme(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
