@@ -39,6 +39,9 @@ vec4 overgrowthEffect(vec2 uv) {
             float h = hash21(c + 3.3);
             // The stem bows to one side through a bent midpoint.
             vec2 along = join.node - join.parent;
+            // Stem, leaves and bud all lie within a quarter of the join's length of its chord (the
+            // bow) plus the largest leaf: a pixel farther away gets nothing from this join.
+            if (segmentDistance(p, join.parent, join.node) > 0.25 * length(along) + 0.08) continue;
             vec2 side = vec2(-along.y, along.x);
             vec2 middle = mix(join.parent, join.node, 0.5) + side * (h - 0.5) * 0.5;
             vec2 tip = grown < 0.5 ? mix(join.parent, middle, grown * 2.0) : mix(middle, join.node, grown * 2.0 - 1.0);

@@ -109,6 +109,8 @@ int softScale(const Layer& layer, const DrawPlan& plan) {
     case Effect::overgrowth:
     case Effect::trace:
     case Effect::silk:
+    case Effect::fracture:
+    case Effect::erosion:
         return 2;
     default:
         return 1;
