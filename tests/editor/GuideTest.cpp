@@ -188,10 +188,10 @@ TEST_F(Overlay, ALockedSurfacesCornerSelectsAndExplainsWithoutAStep) {
 }
 
 TEST_F(Overlay, TheSelectedSurfacesCornerIsFoundFirst) {
-    // Both surfaces use the shared corner; with the right one selected the press keeps it.
-    editor.select(right);
+    // Both surfaces use the shared corner; the left one lies below, yet selected it keeps it.
+    editor.select(left);
     click(at({0.5, 0.6}, 3, 3));
-    EXPECT_EQ(editor.selected(), right);
+    EXPECT_EQ(editor.selected(), left);
     EXPECT_EQ(editor.active(), bottomMiddle);
     editor.select(std::nullopt);
     click(at({0.5, 0.6}, 3, 3));
