@@ -62,7 +62,7 @@ QToolButton* button(QWidget* parent, const QString& text = {}, const QString& ti
 // A label button's colours: `colour` for text, `background` behind it.
 void paint(QToolButton* b, const QColor& colour, const QColor& background = Qt::transparent, int radius = 7,
            bool medium = false) {
-    b->setStyleSheet(
+    const QString sheet =
         QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: %3px;"
                        " padding: 4px 8px; %4 }"
                        "QToolButton:hover { background: %5; }"
@@ -71,7 +71,15 @@ void paint(QToolButton* b, const QColor& colour, const QColor& background = Qt::
             .arg(css(colour), css(background))
             .arg(radius)
             .arg(medium ? QStringLiteral("font-weight: 500;") : QString())
-            .arg(css(background.alpha() ? background.lighter(120) : QColor::fromRgbF(1, 1, 1, 0.06f))));
+            .arg(css(background.alpha() ? background.lighter(120) : QColor::fromRgbF(1, 1, 1, 0.06f)));
+    // Refreshes run on every edit of a drag; a new style sheet re-polishes the button, so only a
+    // real change sets one.
+    if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
+}
+
+// Sets an icon only when it differs, for the same reason.
+void setIcon(QToolButton* b, const QIcon& icon) {
+    if (b->icon().cacheKey() != icon.cacheKey()) b->setIcon(icon);
 }
 
 QLabel* text(QWidget* parent, const QString& words, const QColor& colour, int pixels = 0, bool bold = false) {
@@ -460,7 +468,7 @@ void Workspace::refreshDisplays() {
 void Workspace::refreshOutput() {
     const ButtonState output = outputButton(editor_);
     output_->setText(qt(output.text));
-    output_->setIcon(tintedIcon(output.icon.c_str(), Qt::black));
+    setIcon(output_, tintedIcon(output.icon.c_str(), Qt::black));
     output_->setToolTip(qt(output.tooltip));
     output_->setEnabled(output.enabled);
 
@@ -469,7 +477,7 @@ void Workspace::refreshOutput() {
     blackout_->setToolTip(qt(blackout.tooltip));
     blackout_->setEnabled(blackout.enabled);
     const QColor primary = palette().color(QPalette::WindowText);
-    blackout_->setIcon(tintedIcon(blackout.icon.c_str(), blackout.enabled ? primary : secondary()));
+    setIcon(blackout_, tintedIcon(blackout.icon.c_str(), blackout.enabled ? primary : secondary()));
     paint(blackout_, primary, blackout.highlighted ? orange(0.22) : QColor::fromRgbF(1, 1, 1, 0.075f), 8,
           true);
 }
@@ -488,23 +496,23 @@ void Workspace::refreshTools() {
         QColor back = accent;
         back.setAlphaF(0.13f);
         paint(mode, on ? accent : secondary(), on ? back : Qt::transparent, 7, true);
-        mode->setIcon(
-            tintedIcon(value ? "media-playback-start" : "zoom-fit-best", on ? accent : secondary()));
+        setIcon(mode,
+                tintedIcon(value ? "media-playback-start" : "zoom-fit-best", on ? accent : secondary()));
     }
     const bool gridOn = editor_.grid() != GridMode::off;
     paint(grid_, gridOn ? accent : primary);
-    grid_->setIcon(tintedIcon("view-grid", gridOn ? accent : primary));
+    setIcon(grid_, tintedIcon("view-grid", gridOn ? accent : primary));
 
     for (std::size_t i = 0; i < toolButtons.size(); ++i) {
         const ToolButton& entry = toolButtons[i];
         const bool current = entry.tool == editor_.tool() && !editor_.playing();
         tools_[i]->setEnabled(toolEnabled(editor_, entry.tool));
         paint(tools_[i], current ? accent : primary);
-        tools_[i]->setIcon(tintedIcon(entry.icon, current ? accent : primary));
+        setIcon(tools_[i], tintedIcon(entry.icon, current ? accent : primary));
     }
     const QColor snapColour = editor_.snapping() ? accent : secondary();
     paint(snap_, snapColour);
-    snap_->setIcon(tintedIcon("snap-nodes-cusp", snapColour));
+    setIcon(snap_, tintedIcon("snap-nodes-cusp", snapColour));
 
     const ToolRowEnd end = toolRowEnd(editor_);
     adjoining_->setVisible(end.adjoining);
@@ -514,9 +522,12 @@ void Workspace::refreshTools() {
     done_->setText(qt(end.doneText));
 
     hint_->setText(qt(hint(editor_)));
-    QPalette palette = hint_->palette();
-    palette.setColor(QPalette::WindowText, editor_.message().empty() ? secondary() : orange());
-    hint_->setPalette(palette);
+    const QColor hintColour = editor_.message().empty() ? secondary() : orange();
+    if (hint_->palette().color(QPalette::WindowText) != hintColour) {
+        QPalette palette = hint_->palette();
+        palette.setColor(QPalette::WindowText, hintColour);
+        hint_->setPalette(palette);
+    }
     empty_->setVisible(editor_.map().faces.empty());
 }
 
@@ -525,7 +536,8 @@ void Workspace::refreshFooter() {
     const QColor tone = f.tone == Footer::Tone::accent   ? toQColor(Color::accent)
                         : f.tone == Footer::Tone::orange ? orange()
                                                          : secondary();
-    statusDot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(css(tone)));
+    const QString dot = QStringLiteral("background: %1; border-radius: 3px;").arg(css(tone));
+    if (statusDot_->styleSheet() != dot) statusDot_->setStyleSheet(dot);
     status_->setText(qt(f.state));
     QPalette palette = status_->palette();
     palette.setColor(QPalette::WindowText, tone);
