@@ -32,22 +32,39 @@ vec4 erosionEffect(vec2 uv) {
     // Freed grains drift toward the eaten side and upward.
     vec2 wind = normalize(-slope * 0.8 + vec2(0.25 * sin(t * 0.13), -0.6));
 
-    // The material at this point: its grain cell, and when the front frees that grain.
-    vec2 cell = floor(p / cellSize);
-    float roughness = erosionDelay(p, reach) + reach * 0.1 * (hash21(cell) - 0.5);
-    float freed = erosionTime(g.distance + roughness, reach);
-    vec2 local = fract(p / cellSize) - 0.5;
-    // Grains round off and shrink while they loosen, just before they go.
-    float loosen = smoothstep(freed - 2.0, freed, cycle);
-    vec2 wobble = 0.25 * (hash22(cell + 1.3) - 0.5) * loosen;
-    float grainShape = length(local - wobble) - mix(0.78, 0.36, loosen);
+    // The material at this point: the grains of this cell and its neighbours, round and a little
+    // larger than a cell so intact ones close up, each freed by the front at its own time; the
+    // nearest intact grain covering the point is the one seen.
+    vec2 home = floor(p / cellSize);
+    float delay = erosionDelay(p, reach);
     float pixelCells = max(fwidth(p.y), 1e-5) / cellSize;
-    float intact = cycle < freed ? mix(1.0, 1.0 - smoothstep(-pixelCells, pixelCells, grainShape), loosen) : 0.0;
+    float intact = 0.0, loosen = 0.0;
+    float freed = erosionTime(g.distance + delay + reach * 0.1 * (hash21(home) - 0.5), reach);
+    vec2 cell = home, local = fract(p / cellSize) - 0.5;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            vec2 c = home + vec2(i, j);
+            float at = erosionTime(g.distance + delay + reach * 0.1 * (hash21(c) - 0.5), reach);
+            if (cycle >= at) continue;
+            // Grains round off and shrink while they loosen, just before they go.
+            float lo = smoothstep(at - 2.0, at, cycle);
+            vec2 offset = p / cellSize - (c + 0.5 + 0.45 * (hash22(c + 5.1) - 0.5)) - 0.25 * (hash22(c + 1.3) - 0.5) * lo;
+            float shape = length(offset) - mix(0.8, 0.36, lo);
+            float cover = 1.0 - smoothstep(-pixelCells, pixelCells, shape);
+            if (cover > intact) {
+                intact = cover;
+                loosen = lo;
+                cell = c;
+                local = offset;
+                freed = at;
+            }
+        }
     intact = max(intact, settle);
 
-    // The surface itself: a granular glowing crust.
+    // The surface itself: a granular crust, every grain lit from the upper left like a pebble.
     float grainTone = mix(0.92 + 0.08 * hash21(cell + 7.0), 0.75 + 0.25 * hash21(cell + 7.0), loosen);
-    float crust = 0.36 + 0.2 * fbm(p * 5.0 + 3.0, 3) + 0.05 * (valueNoise(p / cellSize * 1.7) - 0.5);
+    float pebble = 0.8 + 0.3 * clamp(dot(local, vec2(-0.55, -0.65)) + 0.3, 0.0, 1.0) - 0.15 * smoothstep(0.5, 0.8, length(local));
+    float crust = (0.22 + 0.16 * fbm(p * 5.0 + 3.0, 3)) * pebble;
     // Treble glints on a few grains of the crust, each a small twinkling point.
     float glints = smoothstep(0.9, 1.0, hash21(cell + 11.0)) * smoothstep(0.35, 0.05, length(local));
     float glitter = look.high * glints * pow(0.5 + 0.5 * sin(t * 11.0 + hash21(cell) * 40.0), 3.0);
