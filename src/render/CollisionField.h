@@ -1,14 +1,19 @@
 #pragma once
 // The distance fields of the walls a particle surface's particles bounce off: its own outline and
-// cut-outs and the surfaces stacked in front of it. Not built yet: no field is ever made, so the
-// particles see no walls, and nothing is cached.
+// cut-outs and the surfaces stacked in front of it. The walls are painted into a mask over the
+// whole output, then a jump flood over the surface's own unit square gives each point its signed
+// distance to the nearest wall (surface heights; negative inside a wall, 8 with no wall at all).
+// A field is rebuilt only when its key changes.
 
 #include "render/Layer.h"
 #include "render/RenderTarget.h"
+#include "render/ShaderProgram.h"
 #include "support/Uuid.h"
 
+#include <array>
 #include <epoxy/gl.h>
 #include <functional>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -30,14 +35,32 @@ public:
     using Paint = std::function<bool(const RenderTarget& target)>;
     using Bind = std::function<void()>;
 
-    // Prepares the distance programs; throws RendererError when one cannot be made.
-    CollisionField() = default;
+    static constexpr int paintWidth = 1536;
+    static constexpr int paintHeight = 1024;
+    // Jump lengths of the flood rounds, in pixels.
+    static constexpr std::array<int, 12> jumps{0, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1, 1};
 
-    // The field of one particle surface, or 0 when it has none.
+    // Prepares the distance programs; throws RendererError when one cannot be made.
+    CollisionField();
+
+    // The field of one particle surface, or 0 when it has none or it cannot be made this frame.
     GLuint field(const Uuid& id, const Key& key, const Paint& paint, const Bind& bind);
 
     // Keeps only the fields of these surfaces.
     void retain(std::span<const Uuid> ids);
+
+    // Whether a key has any walls at all.
+    static bool hasWalls(const Key& key);
+
+private:
+    struct Entry {
+        Key key;
+        TextureName distance;
+    };
+    std::map<Uuid, Entry> cache_;
+    ProgramName seeds_;
+    ProgramName flood_;
+    ProgramName distance_;
 };
 
 } // namespace velmo

@@ -1,12 +1,171 @@
 #include "render/ParticleEngine.h"
 
+#include "render/ComputeSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 namespace velmo {
 
-GLuint ParticleEngine::encode(const Uuid&, const ParticleSettings&, float, std::array<float, 3>, float,
-                              const MusicFrame&, GLuint, bool) {
-    return 0;
+namespace {
+
+constexpr GLint groupSize = 64;
+constexpr int ribbonVertices = 22;
+constexpr int spriteVertices = 4;
+// Slots of the uniform buffer: one per dispatch of a frame (at most two).
+constexpr int uniformSlots = 2;
+// Throw-away populations kept until a later offscreen render needs their room.
+constexpr std::size_t scratchStates = 8;
+
+bool usableAspect(float aspect) {
+    return std::isfinite(aspect) && aspect > 0;
 }
 
-void ParticleEngine::retain(std::span<const Uuid>) {}
+} // namespace
+
+std::unique_ptr<ParticleEngine::State> ParticleEngine::State::make(int kind, float aspect) {
+    auto state = std::make_unique<State>();
+    state->kind = kind;
+    state->aspect = aspect;
+    state->count = particleKinds[std::size_t(kind)].capacity;
+    const std::string name(particleKinds[std::size_t(kind)].name);
+    state->motes = gl::storage(std::size_t(state->count) * sizeof(Mote), "Velmo · " + name + " motes");
+    state->trail = gl::storage(std::size_t(state->count) * trailBytes, "Velmo · " + name + " trails");
+    state->size = particleLightSize(aspect);
+    const auto [width, height] = state->size;
+    state->light = gl::texture(GL_RGBA16F, width, height, gl::mipLevels(width, height), "Velmo · " + name + " light");
+    if (!state->motes || !state->trail || !state->light) return nullptr;
+    state->target = gl::framebuffer(state->light.get(), "Velmo · " + name + " light");
+    if (!state->target) return nullptr;
+    return state;
+}
+
+ParticleEngine::ParticleEngine() {
+    advance_ = computeProgram("particles/particleAdvance.comp", "Velmo · particleAdvance");
+    ribbons_ = renderProgram("particles/particleRibbon.vert", "particles/particleRibbonLight.frag",
+                             "Velmo · particle ribbons");
+    glow_ = renderProgram("particles/particleSprite.vert", "particles/particleSpriteLight.frag",
+                          "Velmo · particle sprites");
+    // The stand-in distance field: one texel, far from any wall.
+    open_ = gl::texture(GL_R32F, 1, 1, 1, "Velmo · no walls");
+    if (!open_) throw RendererError("the GPU could not make the particles' open field");
+    const float far = 8;
+    glTextureSubImage2D(open_.get(), 0, 0, 0, 1, 1, GL_RED, GL_FLOAT, &far);
+
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    GLuint buffer = 0;
+    glCreateBuffers(1, &buffer);
+    uniforms_.reset(buffer);
+    stride_ = std::max<GLint>(alignment, GLint(sizeof(ParticleUniforms)));
+    glNamedBufferStorage(buffer, GLsizeiptr(stride_) * uniformSlots, nullptr, GL_DYNAMIC_STORAGE_BIT);
+    GLuint vertexArray = 0;
+    glCreateVertexArrays(1, &vertexArray);
+    vertexArray_.reset(vertexArray);
+    if (!buffer || !vertexArray) throw RendererError("the GPU could not make the particle buffers");
+    gl::label(GL_BUFFER, buffer, "Velmo · particle uniforms");
+}
+
+const ParticleEngine::State* ParticleEngine::state(const Uuid& id) const {
+    const auto found = states_.find(id);
+    return found == states_.end() ? nullptr : found->second.get();
+}
+
+void ParticleEngine::retain(std::span<const Uuid> ids) {
+    std::erase_if(states_, [&](const auto& entry) {
+        return std::find(ids.begin(), ids.end(), entry.first) == ids.end();
+    });
+    scratch_.clear();
+}
+
+ParticleEngine::State* ParticleEngine::choose(const Uuid& id, int kind, float aspect, bool persistent) {
+    auto& states = persistent ? states_ : scratch_;
+    auto found = states.find(id);
+    const bool fits = found != states.end() && found->second->kind == kind && found->second->aspect == aspect;
+    if (!fits) {
+        if (found != states.end()) states.erase(found);
+        if (!persistent && scratch_.size() >= scratchStates) scratch_.erase(scratch_.begin());
+        auto made = State::make(kind, aspect);
+        if (!made) return nullptr;
+        found = states.emplace(id, std::move(made)).first;
+    }
+    // A throw-away population always starts afresh.
+    if (!persistent) found->second->clock = {};
+    return found->second.get();
+}
+
+void ParticleEngine::bindBlock(int slot, const ParticleUniforms& block) {
+    const GLintptr offset = GLintptr(slot) * stride_;
+    glNamedBufferSubData(uniforms_.get(), offset, GLsizeiptr(sizeof block), &block);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniforms_.get(), offset, GLsizeiptr(sizeof block));
+}
+
+GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, float aspect,
+                              std::array<float, 3> tint, float time, const MusicFrame& sound, GLuint obstacles,
+                              bool persistent) {
+    if (!usableAspect(aspect) || !std::isfinite(time)) return 0;
+    const int kind = particleKind(settings.preset);
+    const ParticleKind& table = particleKinds[std::size_t(kind)];
+    State* state = choose(id, kind, aspect, persistent);
+    if (!state) return 0;
+
+    const ClockAdvance advance = advanceClock(state->clock, time, table.warmUp);
+    const CleanEmitter emitter = cleanEmitter(settings, sound, tint);
+    const TrailPlan trail = trailPlan(table, emitter.trails, state->clock.steps);
+    const int active = activeCount(kind, emitter.rate);
+    const bool walls = settings.collisions && obstacles != 0;
+    const bool point = settings.pointSource == true && supportsEdge(ParticlePreset(kind));
+    const bool hears = emitter.bass > 0 || emitter.mid > 0 || emitter.high > 0 || emitter.onset > 0;
+    const auto dispatches = particleDispatches(advance, *state->clock.seconds, persistent, hears);
+    const int lightHeight = state->size[1];
+
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, state->motes.get());
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, state->trail.get());
+    if (!dispatches.empty()) {
+        const gl::DebugGroup group("Velmo · " + std::string(table.name));
+        glUseProgram(advance_.get());
+        glBindTextureUnit(0, walls ? obstacles : open_.get());
+        for (std::size_t k = 0; k < dispatches.size(); ++k) {
+            bindBlock(int(k), particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active, walls,
+                                               dispatches[k]));
+            glDispatchCompute(gl::groups(state->count, groupSize), 1, 1);
+            glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+        }
+    }
+    // The draw reads the block of the frame's last dispatch, or of a frame without steps.
+    ParticleDispatch last{0, *state->clock.seconds, state->clock.steps, false, true};
+    if (!dispatches.empty()) last = dispatches.back();
+    bindBlock(int(dispatches.size() % uniformSlots),
+              particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active, walls, last));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, state->target.get());
+    glViewport(0, 0, state->size[0], state->size[1]);
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindVertexArray(vertexArray_.get());
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    // Ribbons and glows add like a screen; confetti cards lie over each other.
+    glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    if (trail.step > 0.001f) {
+        glUseProgram(ribbons_.get());
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, ribbonVertices, state->count);
+    }
+    if (ParticlePreset(kind) == ParticlePreset::confetti)
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(glow_.get());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, spriteVertices, state->count);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Surfaces much smaller than the light texture (thumbnails, the preview) read its mipmaps.
+    glGenerateTextureMipmap(state->light.get());
+    return state->light.get();
+}
 
 } // namespace velmo

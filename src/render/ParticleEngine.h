@@ -1,22 +1,42 @@
 #pragma once
-// The particle populations of the particle surfaces, one per surface, advanced and drawn into a
-// light texture that the surface's draw maps onto it. Not built yet: no surface has particles to
-// show, so every encode answers "no texture" and the engine holds no state.
+// The particle populations of the particle surfaces, one per surface, advanced on the GPU in fixed
+// 1/120 s steps and drawn into an RGBA16F light texture that the surface's draw maps onto it.
+// The frame arithmetic lives in ParticleRules.h; the shaders in shaders/particles/.
 
 #include "audio/MusicFrame.h"
 #include "document/Materials.h"
+#include "render/ParticleRules.h"
+#include "render/ShaderProgram.h"
 #include "support/Uuid.h"
 
 #include <array>
 #include <epoxy/gl.h>
+#include <map>
+#include <memory>
 #include <span>
 
 namespace velmo {
 
 class ParticleEngine {
 public:
+    // One surface's population: its buffers, light texture and clock.
+    struct State {
+        int kind = 0;
+        float aspect = 1;
+        int count = 0; // capacity
+        BufferName motes;
+        BufferName trail;
+        TextureName light;
+        FramebufferName target;
+        std::array<int, 2> size{};
+        ParticleClock clock;
+
+        // Nothing when the GPU cannot make the buffers or the texture.
+        static std::unique_ptr<State> make(int kind, float aspect);
+    };
+
     // Prepares the engine's GPU programs; throws RendererError when one cannot be made.
-    ParticleEngine() = default;
+    ParticleEngine();
 
     // Advances and draws one surface's particles (its clock `time`, the layer's shaped `sound`,
     // the collision field or 0) and returns its light texture, or 0 when there is none.
@@ -26,6 +46,24 @@ public:
 
     // Keeps only the populations of these surfaces.
     void retain(std::span<const Uuid> ids);
+
+    // The kept population of a surface, or none.
+    const State* state(const Uuid& id) const;
+
+private:
+    State* choose(const Uuid& id, int kind, float aspect, bool persistent);
+    void bindBlock(int slot, const ParticleUniforms& block);
+
+    std::map<Uuid, std::unique_ptr<State>> states_;
+    ProgramName advance_;
+    ProgramName ribbons_;
+    ProgramName glow_; // also draws the cards, with another blend
+    TextureName open_;
+    BufferName uniforms_;
+    VertexArrayName vertexArray_;
+    GLint stride_ = 256;
+    // Throw-away populations of offscreen renders: they must outlive the frame that draws them.
+    std::map<Uuid, std::unique_ptr<State>> scratch_;
 };
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include "render/ShaderSource.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace velmo {
 
@@ -73,14 +74,16 @@ ShaderName compileShader(GLenum stage, std::string_view path, std::string_view p
     return shader;
 }
 
-ProgramName linkProgram(GLuint vertex, GLuint fragment, std::string_view label) {
+namespace {
+
+ProgramName link(std::initializer_list<GLuint> stages, std::string_view label) {
     ProgramName program(glCreateProgram());
     if (!program) throw RendererError("the GPU could not create a program object");
-    glAttachShader(program.get(), vertex);
-    glAttachShader(program.get(), fragment);
+    for (const GLuint stage : stages)
+        glAttachShader(program.get(), stage);
     glLinkProgram(program.get());
-    glDetachShader(program.get(), vertex);
-    glDetachShader(program.get(), fragment);
+    for (const GLuint stage : stages)
+        glDetachShader(program.get(), stage);
     GLint ok = GL_FALSE;
     glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
     if (!ok)
@@ -88,6 +91,24 @@ ProgramName linkProgram(GLuint vertex, GLuint fragment, std::string_view label) 
                             infoLog(program.get(), glGetProgramiv, glGetProgramInfoLog));
     gl::label(GL_PROGRAM, program.get(), label);
     return program;
+}
+
+} // namespace
+
+ProgramName linkProgram(GLuint vertex, GLuint fragment, std::string_view label) {
+    return link({vertex, fragment}, label);
+}
+
+ProgramName computeProgram(std::string_view path, std::string_view label, std::span<const ShaderFile> files) {
+    const ShaderName compute = compileShader(GL_COMPUTE_SHADER, path, {}, files);
+    return link({compute.get()}, label);
+}
+
+ProgramName renderProgram(std::string_view vertex, std::string_view fragment, std::string_view label,
+                          std::span<const ShaderFile> files) {
+    const ShaderName v = compileShader(GL_VERTEX_SHADER, vertex, {}, files);
+    const ShaderName f = compileShader(GL_FRAGMENT_SHADER, fragment, {}, files);
+    return link({v.get(), f.get()}, label);
 }
 
 } // namespace velmo

@@ -76,4 +76,12 @@ ShaderName compileShader(GLenum stage, std::string_view path, std::string_view p
 // Links the stages into a program labelled `label`; throws RendererError when linking fails.
 ProgramName linkProgram(GLuint vertex, GLuint fragment, std::string_view label);
 
+// The compute program of the embedded file at `path`, labelled `label`; throws RendererError
+// when it is missing or does not compile or link.
+ProgramName computeProgram(std::string_view path, std::string_view label,
+                           std::span<const ShaderFile> files = embeddedShaders());
+// The program of two embedded stages, labelled `label`; throws as above.
+ProgramName renderProgram(std::string_view vertex, std::string_view fragment, std::string_view label,
+                          std::span<const ShaderFile> files = embeddedShaders());
+
 } // namespace velmo

@@ -1,0 +1,62 @@
+// What the particle programs share: the uniform block (std140, 128 bytes; render/ParticleRules.h
+// is the C++ side), the mote and trail buffers, and the small helpers of the motion models.
+// Positions are in surface heights: x from 0 to the aspect, y from 0 (top) to 1, angles in
+// radians with 90° pointing down.
+layout(std140, binding = 0) uniform Particles {
+    vec4 clock;   // engine clock (s), step length, aspect, light height in pixels
+    vec4 emitter; // origin x × aspect, origin y, direction, spread
+    vec4 motion;  // velocity, gravity, bounce, turbulence
+    vec4 look;    // size, trail step, trail phase, point-source flag
+    vec4 sound;   // bass, mid, high, onset
+    vec4 tint;    // tint rgb, level
+    uvec4 counts; // kind, capacity, active count, step base
+    uvec4 flags;  // reset, obstacle field bound, trail points, steps
+} P;
+
+// One mote: 14 scalars, 56 bytes (std430).
+struct Mote {
+    float x;
+    float y;
+    float vx;
+    float vy;
+    float age;
+    float life;
+    float seed;
+    float size;
+    float angle;
+    float spin;
+    float glow;
+    float hue;
+    float births;
+    float flags;
+};
+
+layout(std430, binding = 1) buffer Motes {
+    Mote motes[];
+};
+// Each mote's trail: 20 positions packed as two 16-bit fractions of the range -0.25 .. 1.25
+// (x divided by the aspect), a ring whose newest slot follows from the step count.
+layout(std430, binding = 2) buffer Trails {
+    uint trails[];
+};
+
+const int TRAIL_SLOTS = 20;
+const float PI = 3.14159265358979;
+const float TAU = 6.28318530717959;
+
+const uint RAIN = 0u, FOUNTAIN = 1u, SPARKS = 2u, SNOW = 3u, VORTEX = 4u, FIREFLIES = 5u, CONFETTI = 6u,
+           METEORS = 7u;
+
+// Integer hash (PCG), and floats 0..1 from it.
+uint pcg(uint v) {
+    uint state = v * 747796405u + 2891336453u;
+    uint word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
+    return (word >> 22u) ^ word;
+}
+float random(uint a, uint b) { return float(pcg(a ^ pcg(b + 0x9e3779b9u)) & 0x00ffffffu) / 16777216.0; }
+
+uint trailNewest(uint totalSteps, uint stride, uint points) { return (totalSteps / stride) % points; }
+uint packTrail(vec2 p) { return packUnorm2x16((p / vec2(P.clock.z, 1.0) + 0.25) / 1.5); }
+vec2 unpackTrail(uint v) { return (unpackUnorm2x16(v) * 1.5 - 0.25) * vec2(P.clock.z, 1.0); }
+// Steps between trail points: at least one.
+uint trailStride() { return max(1u, uint(P.look.y + 0.5)); }

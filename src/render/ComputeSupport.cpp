@@ -1,0 +1,66 @@
+#include "render/ComputeSupport.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+
+namespace velmo::gl {
+
+int mipLevels(int width, int height) {
+    return std::bit_width(unsigned(std::max({width, height, 1})));
+}
+
+TextureName texture(GLenum format, int width, int height, int levels, std::string_view name) {
+    if (width <= 0 || height <= 0 || !fitsTexture(width, height)) return {};
+    GLuint made = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &made);
+    TextureName texture(made);
+    if (!texture) return {};
+    glTextureStorage2D(made, levels, format, width, height);
+    GLint madeWidth = 0;
+    glGetTextureLevelParameteriv(made, 0, GL_TEXTURE_WIDTH, &madeWidth);
+    if (madeWidth != width) return {};
+    glTextureParameteri(made, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTextureParameteri(made, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTextureParameteri(made, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(made, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    label(GL_TEXTURE, made, name);
+    return texture;
+}
+
+FramebufferName framebuffer(GLuint texture, std::string_view name) {
+    GLuint made = 0;
+    glCreateFramebuffers(1, &made);
+    FramebufferName framebuffer(made);
+    if (!framebuffer) return {};
+    glNamedFramebufferTexture(made, GL_COLOR_ATTACHMENT0, texture, 0);
+    if (glCheckNamedFramebufferStatus(made, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return {};
+    label(GL_FRAMEBUFFER, made, name);
+    return framebuffer;
+}
+
+BufferName storage(std::size_t bytes, std::string_view name) {
+    GLuint made = 0;
+    glCreateBuffers(1, &made);
+    BufferName buffer(made);
+    if (!buffer) return {};
+    const auto size = GLsizeiptr(std::max<std::size_t>(bytes, 16));
+    glNamedBufferStorage(made, size, nullptr, GL_DYNAMIC_STORAGE_BIT);
+    GLint64 allocated = 0;
+    glGetNamedBufferParameteri64v(made, GL_BUFFER_SIZE, &allocated);
+    if (allocated != size) return {};
+    const GLuint zero = 0;
+    glClearNamedBufferData(made, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
+    label(GL_BUFFER, made, name);
+    return buffer;
+}
+
+DebugGroup::DebugGroup(std::string_view name) {
+    glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, GLsizei(name.size()), name.data());
+}
+
+DebugGroup::~DebugGroup() {
+    glPopDebugGroup();
+}
+
+} // namespace velmo::gl
