@@ -36,7 +36,9 @@ vec3 moteLight(uint i, Mote m) {
     } else {
         c = clamp(turnHue(tint, (m.hue - 0.5) * 0.35), 0.0, 1.0);
     }
-    float sound = (0.75 + 0.5 * P.tint.w) * (1.0 + 0.9 * P.sound.w);
+    // Dense kinds give each mote less light, so that their crowds keep colour instead of white.
+    const float share[8] = float[8](0.75, 0.5, 1.0, 0.9, 0.45, 1.0, 1.0, 1.0);
+    float sound = share[kind] * (0.75 + 0.5 * P.tint.w) * (1.0 + 0.9 * P.sound.w);
     float twinkle = 1.0 + P.sound.z * 0.5 * sin(P.clock.x * 37.0 + m.seed * 91.0);
     return c * m.glow * sound * twinkle;
 }

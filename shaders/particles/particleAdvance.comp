@@ -17,7 +17,7 @@ float aspect() { return P.clock.z; }
 
 // Seconds a mote of this kind lives.
 float lifetime(uint kind) {
-    const float lives[8] = float[8](1.25, 2.7, 1.3, 3.8, 2.8, 1.9, 2.6, 1.7);
+    const float lives[8] = float[8](1.25, 2.7, 1.3, 3.6, 2.8, 1.9, 2.6, 1.7);
     return lives[kind];
 }
 
@@ -111,11 +111,11 @@ void spawn(inout Mote m, uint i, uint kind) {
         float a = r3 * TAU, r = sqrt(r4) * 0.42 * (0.2 + 0.8 * P.emitter.w / TAU);
         p = P.emitter.xy + vec2(cos(a), sin(a)) * r;
         speed = 0.05 * (0.5 + r2);
-        size = 0.0075 * (0.7 + 0.6 * r5);
+        size = 0.011 * (0.7 + 0.6 * r5);
         m.life = lifetime(kind) * (0.8 + 0.4 * r5);
     } else if (kind == CONFETTI) {
-        speed = 1.8 * (0.55 + 0.6 * r2) * swell;
-        size = 0.0065 * (0.7 + 0.6 * r4);
+        speed = 2.2 * (0.55 + 0.6 * r2) * swell;
+        size = 0.011 * (0.7 + 0.6 * r4);
         m.spin = (r5 - 0.5) * 16.0;
     }
     vec2 v = d * speed * P.motion.x * (1.0 + 0.35 * P.sound.x);
@@ -172,8 +172,8 @@ void advance(inout Mote m, uint i, uint kind, float t, float dt) {
         v += swirl(p * 3.0, t) * turbulence * 0.6 * dt;
         m.glow = max(1.0 - m.age / m.life, 0.0) * 1.3;
     } else if (kind == SNOW) {
-        vec2 drift = vec2(sin(t * 1.3 + m.seed * TAU) * 0.06, 0.16 * P.motion.x + 0.35 * gravity);
-        drift += swirl(p * 1.6 + m.seed, t * 0.5) * turbulence * 0.05;
+        vec2 drift = vec2(sin(t * 1.3 + m.seed * TAU) * 0.05, 0.5 * P.motion.x + 0.5 * gravity);
+        drift += swirl(p * 0.9 + m.seed * 0.3, t * 0.3) * turbulence * 0.012;
         v += (drift - v) * (1.0 - exp(-2.0 * dt));
         m.glow = 0.85 + 0.15 * sin(t * 2.0 + m.seed * TAU);
     } else if (kind == VORTEX) {
@@ -284,7 +284,6 @@ void main() {
     uint steps = P.flags.w;
     float dt = P.clock.y;
     uint stride = trailStride();
-    uint points = max(P.flags.z, 1u);
     bool living = kind == METEORS ? i / 96u < P.counts.z / 96u : i < P.counts.z;
 
     for (uint k = 0u; k < steps; ++k) {
@@ -321,7 +320,7 @@ void main() {
             }
         }
         uint global = P.counts.w + k + 1u;
-        if (global % stride == 0u) trails[i * uint(TRAIL_SLOTS) + trailNewest(global, stride, points)] = packTrail(vec2(m.x, m.y));
+        if (global % stride == 0u) trails[i * uint(TRAIL_SLOTS) + trailNewest(global, stride)] = packTrail(vec2(m.x, m.y));
     }
     motes[i] = m;
 }

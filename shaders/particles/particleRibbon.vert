@@ -1,21 +1,28 @@
 // particleRibbon: a mote's fading trail as a 22-vertex strip (11 pairs) from the mote back
-// through its trail history, narrowing and dimming towards the oldest point.
+// through its trail history over the trail's length (points × stride steps), narrowing and
+// dimming towards the oldest end.
 #include "particles/draw.glsl"
 
 layout(location = 0) out float across; // -1..1 over the ribbon's width
 layout(location = 1) out vec3 light;
 
-vec2 history(uint i, uint newest, uint points, uint k) {
-    return unpackTrail(trails[i * uint(TRAIL_SLOTS) + (newest + points - k % points) % points]);
+// History point k (0 the newest), or `fallback` where the slot is still empty.
+vec2 history(uint i, uint newest, uint k, vec2 fallback) {
+    uint ring = trailRing();
+    uint code = trails[i * uint(TRAIL_SLOTS) + (newest + ring - k % ring) % ring];
+    return code == EMPTY_TRAIL ? fallback : unpackTrail(code);
 }
 
-// The trail polyline at parameter q: 0 is the mote, q = k the k-th history point.
-vec2 trailAt(uint i, vec2 head, uint newest, uint points, float q) {
-    uint k = uint(floor(q));
-    float f = q - float(k);
-    vec2 a = k == 0u ? head : history(i, newest, points, k - 1u);
-    vec2 b = history(i, newest, points, min(k, points - 1u));
-    return mix(a, b, f);
+// Where the mote was `age` steps ago: between the mote and the newest history point (recorded
+// `since` steps ago), then between history points one stride apart.
+vec2 trailAt(uint i, vec2 head, uint newest, float since, float stride, float age) {
+    vec2 first = history(i, newest, 0u, head);
+    if (age <= since) return mix(head, first, since > 0.0 ? age / since : 0.0);
+    float q = (age - since) / stride;
+    uint k = min(uint(floor(q)), trailRing() - 1u);
+    vec2 a = history(i, newest, k, first);
+    vec2 b = history(i, newest, min(k + 1u, trailRing() - 1u), a);
+    return mix(a, b, clamp(q - float(k), 0.0, 1.0));
 }
 
 void main() {
@@ -29,21 +36,22 @@ void main() {
         gl_Position = offscreen;
         return;
     }
-    uint points = max(P.flags.z, 1u);
-    uint newest = trailNewest(P.counts.w + P.flags.w, trailStride(), points);
+    uint stride = trailStride();
+    uint total = P.counts.w + P.flags.w;
+    uint newest = trailNewest(total, stride);
+    float since = float(total % stride);
+    float reach = float(max(P.flags.z, 1u) * stride);
+    // A mote younger than its trail has no history before its birth.
+    reach = min(reach, m.age * 120.0);
     vec2 head = vec2(m.x, m.y);
     float s = float(pair) / 10.0;
-    float q = s * float(points);
-    vec2 p = trailAt(i, head, newest, points, q);
-    vec2 ahead = trailAt(i, head, newest, points, max(q - 0.1, 0.0));
-    vec2 behind = trailAt(i, head, newest, points, min(q + 0.1, float(points)));
+    float age = s * reach;
+    vec2 p = trailAt(i, head, newest, since, float(stride), age);
+    vec2 ahead = trailAt(i, head, newest, since, float(stride), max(age - 0.5, 0.0));
+    vec2 behind = trailAt(i, head, newest, since, float(stride), age + 0.5);
     vec2 tangent = ahead - behind;
-    // A history left from an earlier life or trail length would draw a streak across the surface.
-    float span = length(head - history(i, newest, points, points - 1u));
-    if (span > 0.35 || dot(tangent, tangent) < 1e-12) {
-        gl_Position = offscreen;
-        return;
-    }
+    if (dot(tangent, tangent) < 1e-14) tangent = vec2(m.vx, m.vy);
+    if (dot(tangent, tangent) < 1e-14) tangent = vec2(1.0, 0.0);
     vec2 normal = normalize(vec2(-tangent.y, tangent.x));
     float energy;
     float width = drawnRadius(m.size * (1.0 + 0.45 * P.sound.x) * 0.8, 0.9, energy);

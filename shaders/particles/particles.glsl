@@ -55,8 +55,13 @@ uint pcg(uint v) {
 }
 float random(uint a, uint b) { return float(pcg(a ^ pcg(b + 0x9e3779b9u)) & 0x00ffffffu) / 16777216.0; }
 
-uint trailNewest(uint totalSteps, uint stride, uint points) { return (totalSteps / stride) % points; }
-uint packTrail(vec2 p) { return packUnorm2x16((p / vec2(P.clock.z, 1.0) + 0.25) / 1.5); }
+// The ring of history slots: one more than the trail's points (so that the trail always reaches
+// back its full length between two recordings), at most 20. A slot holding EMPTY_TRAIL has no
+// position yet (the engine empties the rings when the trail's length changes).
+const uint EMPTY_TRAIL = 0xffffffffu;
+uint trailRing() { return min(max(P.flags.z, 1u) + 1u, uint(TRAIL_SLOTS)); }
+uint trailNewest(uint totalSteps, uint stride) { return (totalSteps / stride) % trailRing(); }
+uint packTrail(vec2 p) { return min(packUnorm2x16((p / vec2(P.clock.z, 1.0) + 0.25) / 1.5), EMPTY_TRAIL - 1u); }
 vec2 unpackTrail(uint v) { return (unpackUnorm2x16(v) * 1.5 - 0.25) * vec2(P.clock.z, 1.0); }
 // Steps between trail points: at least one.
 uint trailStride() { return max(1u, uint(P.look.y + 0.5)); }

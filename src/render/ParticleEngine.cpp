@@ -120,6 +120,13 @@ GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, 
     const auto dispatches = particleDispatches(advance, *state->clock.seconds, persistent, hears);
     const int lightHeight = state->size[1];
 
+    // A history written with another trail length means nothing now: empty the rings.
+    const std::array<int, 2> shape{trail.points, std::max(1, int(trail.step + 0.5f))};
+    if (state->trailShape != shape) {
+        const GLuint empty = 0xffffffffu;
+        glClearNamedBufferData(state->trail.get(), GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &empty);
+        state->trailShape = shape;
+    }
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, state->motes.get());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, state->trail.get());
     if (!dispatches.empty()) {

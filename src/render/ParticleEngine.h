@@ -30,6 +30,8 @@ public:
         FramebufferName target;
         std::array<int, 2> size{};
         ParticleClock clock;
+        // The trail's points and stride its history rings were written with.
+        std::array<int, 2> trailShape{};
 
         // Nothing when the GPU cannot make the buffers or the texture.
         static std::unique_ptr<State> make(int kind, float aspect);

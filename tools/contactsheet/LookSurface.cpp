@@ -35,6 +35,11 @@ Face LookSurface::face(int width, int height) const {
         f.features = design;
     }
     f.cuts = cuts;
+    if (particles) {
+        f.selectLibrary(MaterialLibrary::particles);
+        f.particles = ParticleSettings(*particles);
+        f.particleTint = color(*particles);
+    }
     if (effect == Effect::overgrowth)
         f.vineOrigin = origin.value_or(-1);
     else if (hasOrigin(effect))

@@ -8,6 +8,7 @@
 #include "document/Face.h"
 #include "document/FeatureDesign.h"
 #include "document/Kinds.h"
+#include "document/Materials.h"
 #include "document/Vec2.h"
 #include "render/Image.h"
 #include "render/Layer.h"
@@ -35,6 +36,7 @@ struct LookSurface {
     MusicFrame sound;                           // the frame's sound; silence by default
     std::vector<std::vector<Vec2>> cuts;        // cut-outs in the surface's unit square
     std::optional<std::int64_t> origin;         // the cut-out a growing effect starts from
+    std::optional<ParticlePreset> particles;    // shows this particle preset instead of the effect
 
     // A new surface of the effect (its own tint) with these controls, its aspect that of a picture
     // of width × height pixels, or square on a sphere.

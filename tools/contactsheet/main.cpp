@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
         Effect effect;
         FeatureStyle style;
         std::string label;
+        std::optional<ParticlePreset> particles = std::nullopt;
     };
     std::vector<Row> chosen;
     for (const Effect effect : allEffects) {
@@ -147,6 +149,14 @@ int main(int argc, char** argv) {
         } else {
             chosen.push_back({effect, FeatureStyle::current, effectName(effect)});
         }
+    }
+
+    // Then the particle presets, by their case names.
+    for (const ParticlePreset preset : allParticlePresets) {
+        std::string label(name(preset));
+        label[0] = char(std::tolower(label[0]));
+        if (!only.empty() && !only.count(label)) continue;
+        chosen.push_back({Effect::trace, FeatureStyle::current, label, preset});
     }
 
     const Column columns[] = {
@@ -180,6 +190,7 @@ int main(int argc, char** argv) {
             LookSurface s;
             s.effect = chosen[r].effect;
             s.style = chosen[r].style;
+            s.particles = chosen[r].particles;
             s.time = columns[c].time;
             s.detail = columns[c].detail;
             s.projection = columns[c].projection;
@@ -215,6 +226,7 @@ int main(int argc, char** argv) {
                 LookSurface s;
                 s.effect = row.effect;
                 s.style = row.style;
+                s.particles = row.particles;
                 s.time = frames[k].time;
                 const auto image = picture(*renderer, s, frames[k].music, 1280, 720);
                 if (!image) {
