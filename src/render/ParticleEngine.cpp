@@ -34,7 +34,8 @@ std::unique_ptr<ParticleEngine::State> ParticleEngine::State::make(int kind, flo
     state->trail = gl::storage(std::size_t(state->count) * trailBytes, "Velmo · " + name + " trails");
     state->size = particleLightSize(aspect);
     const auto [width, height] = state->size;
-    state->light = gl::texture(GL_RGBA16F, width, height, gl::mipLevels(width, height), "Velmo · " + name + " light");
+    state->light =
+        gl::texture(GL_RGBA16F, width, height, gl::mipLevels(width, height), "Velmo · " + name + " light");
     if (!state->motes || !state->trail || !state->light) return nullptr;
     state->target = gl::framebuffer(state->light.get(), "Velmo · " + name + " light");
     if (!state->target) return nullptr;
@@ -102,8 +103,8 @@ void ParticleEngine::bindBlock(int slot, const ParticleUniforms& block) {
 }
 
 GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, float aspect,
-                              std::array<float, 3> tint, float time, const MusicFrame& sound, GLuint obstacles,
-                              bool persistent) {
+                              std::array<float, 3> tint, float time, const MusicFrame& sound,
+                              GLuint obstacles, bool persistent) {
     if (!usableAspect(aspect) || !std::isfinite(time)) return 0;
     const int kind = particleKind(settings.preset);
     const ParticleKind& table = particleKinds[std::size_t(kind)];
@@ -134,8 +135,8 @@ GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, 
         glUseProgram(advance_.get());
         glBindTextureUnit(0, walls ? obstacles : open_.get());
         for (std::size_t k = 0; k < dispatches.size(); ++k) {
-            bindBlock(int(k), particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active, walls,
-                                               dispatches[k]));
+            bindBlock(int(k), particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active,
+                                               walls, dispatches[k]));
             glDispatchCompute(gl::groups(state->count, groupSize), 1, 1);
             glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
         }

@@ -69,12 +69,12 @@ inline constexpr int trailBytes = 80; // per mote: trailCapacity packed 2 × 16-
 
 // The uniform block of the particle programs (std140, 128 bytes).
 struct alignas(16) ParticleUniforms {
-    Float4 clock;   // engine clock (s), step length, aspect, light height in pixels
-    Float4 emitter; // origin x × aspect, origin y, direction, spread (radians)
-    Float4 motion;  // velocity, gravity, bounce, turbulence
-    Float4 look;    // size, trail step, trail phase, point-source flag
-    Float4 sound;   // bass, mid, high, onset
-    Float4 tint;    // tint rgb, level
+    Float4 clock;                          // engine clock (s), step length, aspect, light height in pixels
+    Float4 emitter;                        // origin x × aspect, origin y, direction, spread (radians)
+    Float4 motion;                         // velocity, gravity, bounce, turbulence
+    Float4 look;                           // size, trail step, trail phase, point-source flag
+    Float4 sound;                          // bass, mid, high, onset
+    Float4 tint;                           // tint rgb, level
     std::array<std::uint32_t, 4> counts{}; // kind, capacity, active count, step base
     std::array<std::uint32_t, 4> flags{};  // reset, obstacle field bound, trail points, steps
 };
@@ -102,22 +102,23 @@ ClockAdvance advanceClock(ParticleClock& clock, float time, float warmUp);
 // angles in radians.
 struct CleanEmitter {
     float trails = 0, rate = 0, bounce = 0, turbulence = 0; // 0..1
-    Vec2f origin{0.5f, 0.5f};                              // 0..1
-    float direction = 0;                                   // 0..2π
-    float spread = 0;                                      // 0..2π
-    float velocity = 1;                                    // 0.1..3
-    float gravity = 0;                                     // -2..2
-    float size = 1;                                        // 0.25..3
+    Vec2f origin{0.5f, 0.5f};                               // 0..1
+    float direction = 0;                                    // 0..2π
+    float spread = 0;                                       // 0..2π
+    float velocity = 1;                                     // 0.1..3
+    float gravity = 0;                                      // -2..2
+    float size = 1;                                         // 0.25..3
     float level = 0, bass = 0, mid = 0, high = 0, onset = 0;
     std::array<float, 3> tint{};
 };
-CleanEmitter cleanEmitter(const ParticleSettings& settings, const MusicFrame& sound, std::array<float, 3> tint);
+CleanEmitter cleanEmitter(const ParticleSettings& settings, const MusicFrame& sound,
+                          std::array<float, 3> tint);
 
 // The trail of a kind at `trails` (0..1) after `steps` steps in all.
 struct TrailPlan {
-    int points = 1;   // history points, 1..20
-    float phase = 1;  // where the newest point lies in the ring, (0, 1]
-    float step = 0;   // steps between history points, at most 9; 0 draws no ribbons
+    int points = 1;  // history points, 1..20
+    float phase = 1; // where the newest point lies in the ring, (0, 1]
+    float step = 0;  // steps between history points, at most 9; 0 draws no ribbons
 };
 TrailPlan trailPlan(const ParticleKind& kind, float trails, std::uint32_t steps);
 

@@ -73,10 +73,14 @@ void main() { motes[0].x = P.clock.x + float(P.counts.x + P.flags.x) + float(tra
     glGetProgramResourceiv(program.get(), GL_UNIFORM_BLOCK, block, 1, &sizeProperty, 1, nullptr, &size);
     EXPECT_EQ(size, GLint(sizeof(ParticleUniforms)));
     const std::pair<const char*, std::size_t> lanes[] = {
-        {"Particles.clock", offsetof(ParticleUniforms, clock)},   {"Particles.emitter", offsetof(ParticleUniforms, emitter)},
-        {"Particles.motion", offsetof(ParticleUniforms, motion)}, {"Particles.look", offsetof(ParticleUniforms, look)},
-        {"Particles.sound", offsetof(ParticleUniforms, sound)},   {"Particles.tint", offsetof(ParticleUniforms, tint)},
-        {"Particles.counts", offsetof(ParticleUniforms, counts)}, {"Particles.flags", offsetof(ParticleUniforms, flags)},
+        {"Particles.clock", offsetof(ParticleUniforms, clock)},
+        {"Particles.emitter", offsetof(ParticleUniforms, emitter)},
+        {"Particles.motion", offsetof(ParticleUniforms, motion)},
+        {"Particles.look", offsetof(ParticleUniforms, look)},
+        {"Particles.sound", offsetof(ParticleUniforms, sound)},
+        {"Particles.tint", offsetof(ParticleUniforms, tint)},
+        {"Particles.counts", offsetof(ParticleUniforms, counts)},
+        {"Particles.flags", offsetof(ParticleUniforms, flags)},
     };
     const GLenum offsetProperty = GL_OFFSET;
     for (const auto& [name, offset] : lanes) {
@@ -114,8 +118,8 @@ TEST_F(ParticlesGl, MotesLeaveTheOriginAlongTheDirection) {
     for (const Mote& m : motes) {
         const float rx = m.x - ox, ry = m.y - oy;
         EXPECT_NEAR(rx * dy - ry * dx, 0, 1e-3f) << m.x << ", " << m.y; // on the ray
-        EXPECT_GE(rx * dx + ry * dy, -1e-4f);                         // ahead of the origin
-        EXPECT_NEAR(m.vx * dy - m.vy * dx, 0, 1e-3f);                  // moving along it
+        EXPECT_GE(rx * dx + ry * dy, -1e-4f);                           // ahead of the origin
+        EXPECT_NEAR(m.vx * dy - m.vy * dx, 0, 1e-3f);                   // moving along it
         ++checked;
     }
     EXPECT_EQ(checked, int(motes.size()));

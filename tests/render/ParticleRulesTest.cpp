@@ -19,8 +19,8 @@ TEST(ParticleClock, AFirstFramePreRollsBetweenTheWarmUpAndThreeSecondsMore) {
         float time, warmUp;
         int steps;
     };
-    for (const Case c : {Case{10, 1.5f, 480}, Case{1.3f, 1.5f, 516}, Case{-5, 1.5f, 480}, Case{4.5f, 4.5f, 540},
-                         Case{7.49f, 4.5f, 899}, Case{0, 1.4f, 360}}) {
+    for (const Case c : {Case{10, 1.5f, 480}, Case{1.3f, 1.5f, 516}, Case{-5, 1.5f, 480},
+                         Case{4.5f, 4.5f, 540}, Case{7.49f, 4.5f, 899}, Case{0, 1.4f, 360}}) {
         ParticleClock clock;
         const ClockAdvance a = advanceClock(clock, c.time, c.warmUp);
         EXPECT_TRUE(a.reset) << c.time;
@@ -45,10 +45,9 @@ TEST(ParticleClock, FramesTakeWholeStepsAndLongGapsOrJumpsBackRestart) {
              Case{0.012f, 1, false, 10 + 1.0f / 120},    // the unused part of a step is kept
              Case{0.003f, 0, false, 10},                 // less than half a step
              Case{0.2f, 12, false, 10.2f},               // a stall: at most 12, the clock catches up
-             Case{0.5f, 12, false, 10.5f},
-             Case{-0.04f, 0, false, 10},                 // a small jump back waits
-             Case{0.6f, 0, true, 10.6f},                 // a pause restarts
-             Case{-0.06f, 0, true, 9.94f},               // so does a real jump back
+             Case{0.5f, 12, false, 10.5f}, Case{-0.04f, 0, false, 10}, // a small jump back waits
+             Case{0.6f, 0, true, 10.6f},                               // a pause restarts
+             Case{-0.06f, 0, true, 9.94f},                             // so does a real jump back
          }) {
         ParticleClock clock{10.0f, 1000};
         const ClockAdvance a = advanceClock(clock, 10 + c.dt, 1.5f);
@@ -173,8 +172,10 @@ TEST(ParticleDispatch, ALiveWarmUpNeverHearsThisFramesSound) {
     EXPECT_EQ(split[0], (ParticleDispatch{478, 10 - 1.0f / 60, 0, true, false}));
     EXPECT_EQ(split[1], (ParticleDispatch{2, 10, 478, false, true}));
 
-    EXPECT_EQ(particleDispatches(reset, 10, false, true), (std::vector<ParticleDispatch>{{480, 10, 0, true, true}}));
-    EXPECT_EQ(particleDispatches(reset, 10, true, false), (std::vector<ParticleDispatch>{{480, 10, 0, true, true}}));
+    EXPECT_EQ(particleDispatches(reset, 10, false, true),
+              (std::vector<ParticleDispatch>{{480, 10, 0, true, true}}));
+    EXPECT_EQ(particleDispatches(reset, 10, true, false),
+              (std::vector<ParticleDispatch>{{480, 10, 0, true, true}}));
     EXPECT_EQ(particleDispatches({2, 0, true}, 10, true, true).size(), 1u);
     EXPECT_EQ(particleDispatches({2, 96, false}, 10, true, true),
               (std::vector<ParticleDispatch>{{2, 10, 96, false, true}}));
@@ -187,14 +188,16 @@ TEST(ParticleDispatch, TheUniformBlockCarriesTheFrame) {
     sound.level = 0.25f;
     const CleanEmitter e = cleanEmitter(ParticleSettings(ParticlePreset::sparks), sound, {1, 0.5f, 0});
     const TrailPlan trail = trailPlan(particleKinds[2], e.trails, 40);
-    const ParticleUniforms heard = particleUniforms(2, 2, 960, e, trail, false, 4500, true, {2, 10, 38, false, true});
+    const ParticleUniforms heard =
+        particleUniforms(2, 2, 960, e, trail, false, 4500, true, {2, 10, 38, false, true});
     EXPECT_EQ(heard.clock, (Float4{10, 1.0f / 120, 2, 960}));
     EXPECT_FLOAT_EQ(heard.emitter.x, 0.34f); // origin x × aspect
     EXPECT_EQ(heard.sound.x, 0.5f);
     EXPECT_EQ(heard.tint, (Float4{1, 0.5f, 0, 0.25f}));
     EXPECT_EQ(heard.counts, (std::array<std::uint32_t, 4>{2, 9000, 4500, 38}));
     EXPECT_EQ(heard.flags, (std::array<std::uint32_t, 4>{0, 1, std::uint32_t(trail.points), 2}));
-    const ParticleUniforms silent = particleUniforms(2, 2, 960, e, trail, true, 4500, false, {478, 9, 0, true, false});
+    const ParticleUniforms silent =
+        particleUniforms(2, 2, 960, e, trail, true, 4500, false, {478, 9, 0, true, false});
     EXPECT_EQ(silent.sound, Float4{});
     EXPECT_EQ(silent.tint.w, 0.25f);
     EXPECT_EQ(silent.look.w, 1);
