@@ -16,6 +16,9 @@ struct RendererTestHook {
     static const MusicHistory& history(const Renderer& r) { return r.history_; }
     static const MaterialMotion& motion(const Renderer& r, Effect e) { return r.motions_[std::size_t(e)]; }
     static const MusicFrame& response(const Renderer& r, Effect e) { return r.responses_[std::size_t(e)]; }
+    static ParticleEngine& particleEngine(Renderer& r) { return r.particleEngine_; }
+    static CollisionField& collisions(Renderer& r) { return r.collisions_; }
+    static Simulation& simulation(Renderer& r) { return r.simulation_; }
 };
 
 } // namespace velmo

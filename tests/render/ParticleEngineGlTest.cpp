@@ -4,6 +4,7 @@
 // surface in front), deterministic pre-rolls, and the states and fields the engines keep.
 
 #include "RendererFixture.h"
+#include "harness/RendererTestHook.h"
 #include "harness/Shapes.h"
 #include "render/ComputeSupport.h"
 #include "render/ParticleRules.h"
@@ -46,7 +47,7 @@ ParticleSettings calm(ParticlePreset preset) {
 
 class ParticlesGl : public test::RendererTest {
 protected:
-    ParticleEngine& engine() { return renderer_->particleEngine; }
+    ParticleEngine& engine() { return RendererTestHook::particleEngine(*renderer_); }
     // Encodes one surface's particles live at `time` and reads its motes back.
     std::vector<Mote> run(const Uuid& id, const ParticleSettings& s, float time, float aspect = 1.5f,
                           const MusicFrame& sound = {}) {
@@ -293,7 +294,7 @@ TEST_F(ParticlesGl, MotesBounceOffASurfaceInFrontAndNeverStayInsideIt) {
 }
 
 TEST_F(ParticlesGl, CollisionFieldsAreSignedDistancesAndCachedByTheirKey) {
-    CollisionField& fields = renderer_->collisions;
+    CollisionField& fields = RendererTestHook::collisions(*renderer_);
     Face face = Face::make("Holed", Effect::trace, {}, 1);
     face.selectLibrary(MaterialLibrary::particles);
     const Layer plain(face, Layer::unit, Size{100, 100}, false, std::nullopt);
