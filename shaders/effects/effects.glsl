@@ -1,8 +1,8 @@
 // The effect looks. effectColor returns the premultiplied colour of the surface's effect at a
 // point of its unit square (y down); the surface pass clips it to the silhouette and cut-outs.
 // PIPELINE (0..21) is the effect's value, defined in the program's prelude. One look per file;
-// each include and each branch stays on its own line. swarm, frost, embers and blueMarble draw
-// from their own engines and keep the tinted fill here.
+// each include and each branch stays on its own line. swarm, frost and embers draw from their
+// simulation's textures; blueMarble draws from its own engine and keeps the tinted fill here.
 #include "effects/fill.glsl"
 #include "effects/trace.glsl"
 #include "effects/ripple.glsl"
@@ -22,6 +22,9 @@
 #include "effects/fracture.glsl"
 #include "effects/erosion.glsl"
 #include "effects/abyss.glsl"
+#include "effects/swarm.glsl"
+#include "effects/frost.glsl"
+#include "effects/embers.glsl"
 
 vec4 effectColor(vec2 uv) {
 #if PIPELINE == 0
@@ -41,7 +44,7 @@ vec4 effectColor(vec2 uv) {
 #elif PIPELINE == 7
     return auroraEffect(uv);
 #elif PIPELINE == 8
-    return fillEffect(uv);
+    return swarmEffect(uv);
 #elif PIPELINE == 9
     return silkEffect(uv);
 #elif PIPELINE == 10
@@ -59,9 +62,9 @@ vec4 effectColor(vec2 uv) {
 #elif PIPELINE == 16
     return erosionEffect(uv);
 #elif PIPELINE == 17
-    return fillEffect(uv);
+    return frostEffect(uv);
 #elif PIPELINE == 18
-    return fillEffect(uv);
+    return embersEffect(uv);
 #elif PIPELINE == 19
     return abyssEffect(uv);
 #elif PIPELINE == 20

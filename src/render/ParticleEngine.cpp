@@ -13,10 +13,6 @@ namespace {
 constexpr GLint groupSize = 64;
 constexpr int ribbonVertices = 22;
 constexpr int spriteVertices = 4;
-// Slots of the uniform buffer: one per dispatch of a frame (at most two).
-constexpr int uniformSlots = 2;
-// Throw-away populations kept until a later offscreen render needs their room.
-constexpr std::size_t scratchStates = 8;
 
 bool usableAspect(float aspect) {
     return std::isfinite(aspect) && aspect > 0;
@@ -54,52 +50,18 @@ ParticleEngine::ParticleEngine() {
     const float far = 8;
     glTextureSubImage2D(open_.get(), 0, 0, 0, 1, 1, GL_RED, GL_FLOAT, &far);
 
-    GLint alignment = 256;
-    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-    GLuint buffer = 0;
-    glCreateBuffers(1, &buffer);
-    uniforms_.reset(buffer);
-    stride_ = std::max<GLint>(alignment, GLint(sizeof(ParticleUniforms)));
-    glNamedBufferStorage(buffer, GLsizeiptr(stride_) * uniformSlots, nullptr, GL_DYNAMIC_STORAGE_BIT);
     GLuint vertexArray = 0;
     glCreateVertexArrays(1, &vertexArray);
     vertexArray_.reset(vertexArray);
-    if (!buffer || !vertexArray) throw RendererError("the GPU could not make the particle buffers");
-    gl::label(GL_BUFFER, buffer, "Velmo · particle uniforms");
+    if (!vertexArray) throw RendererError("the GPU could not make the particle vertex array");
 }
 
 const ParticleEngine::State* ParticleEngine::state(const Uuid& id) const {
-    const auto found = states_.find(id);
-    return found == states_.end() ? nullptr : found->second.get();
+    return states_.find(id);
 }
 
 void ParticleEngine::retain(std::span<const Uuid> ids) {
-    std::erase_if(states_, [&](const auto& entry) {
-        return std::find(ids.begin(), ids.end(), entry.first) == ids.end();
-    });
-    scratch_.clear();
-}
-
-ParticleEngine::State* ParticleEngine::choose(const Uuid& id, int kind, float aspect, bool persistent) {
-    auto& states = persistent ? states_ : scratch_;
-    auto found = states.find(id);
-    const bool fits = found != states.end() && found->second->kind == kind && found->second->aspect == aspect;
-    if (!fits) {
-        if (found != states.end()) states.erase(found);
-        if (!persistent && scratch_.size() >= scratchStates) scratch_.erase(scratch_.begin());
-        auto made = State::make(kind, aspect);
-        if (!made) return nullptr;
-        found = states.emplace(id, std::move(made)).first;
-    }
-    // A throw-away population always starts afresh.
-    if (!persistent) found->second->clock = {};
-    return found->second.get();
-}
-
-void ParticleEngine::bindBlock(int slot, const ParticleUniforms& block) {
-    const GLintptr offset = GLintptr(slot) * stride_;
-    glNamedBufferSubData(uniforms_.get(), offset, GLsizeiptr(sizeof block), &block);
-    glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniforms_.get(), offset, GLsizeiptr(sizeof block));
+    states_.retain(ids);
 }
 
 GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, float aspect,
@@ -108,8 +70,12 @@ GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, 
     if (!usableAspect(aspect) || !std::isfinite(time)) return 0;
     const int kind = particleKind(settings.preset);
     const ParticleKind& table = particleKinds[std::size_t(kind)];
-    State* state = choose(id, kind, aspect, persistent);
+    State* state = states_.choose(
+        id, persistent, [&](const State& s) { return s.kind == kind && s.aspect == aspect; },
+        [&] { return State::make(kind, aspect); });
     if (!state) return 0;
+    // A throw-away population always starts afresh.
+    if (!persistent) state->clock = {};
 
     const ClockAdvance advance = advanceClock(state->clock, time, table.warmUp);
     const CleanEmitter emitter = cleanEmitter(settings, sound, tint);
@@ -135,8 +101,8 @@ GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, 
         glUseProgram(advance_.get());
         glBindTextureUnit(0, walls ? obstacles : open_.get());
         for (std::size_t k = 0; k < dispatches.size(); ++k) {
-            bindBlock(int(k), particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active,
-                                               walls, dispatches[k]));
+            uniforms_.bind(particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active, walls,
+                                            dispatches[k]));
             glDispatchCompute(gl::groups(state->count, groupSize), 1, 1);
             glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
         }
@@ -144,19 +110,9 @@ GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, 
     // The draw reads the block of the frame's last dispatch, or of a frame without steps.
     ParticleDispatch last{0, *state->clock.seconds, state->clock.steps, false, true};
     if (!dispatches.empty()) last = dispatches.back();
-    bindBlock(int(dispatches.size() % uniformSlots),
-              particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active, walls, last));
+    uniforms_.bind(particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active, walls, last));
 
-    glBindFramebuffer(GL_FRAMEBUFFER, state->target.get());
-    glViewport(0, 0, state->size[0], state->size[1]);
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl::beginPass(state->target.get(), state->size[0], state->size[1], {0, 0, 0, 0});
     glBindVertexArray(vertexArray_.get());
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);

@@ -5,6 +5,7 @@
 
 #include "audio/MusicFrame.h"
 #include "document/Materials.h"
+#include "render/ComputeSupport.h"
 #include "render/ParticleRules.h"
 #include "render/ShaderProgram.h"
 #include "support/Uuid.h"
@@ -53,19 +54,13 @@ public:
     const State* state(const Uuid& id) const;
 
 private:
-    State* choose(const Uuid& id, int kind, float aspect, bool persistent);
-    void bindBlock(int slot, const ParticleUniforms& block);
-
-    std::map<Uuid, std::unique_ptr<State>> states_;
+    gl::StateCache<State> states_;
     ProgramName advance_;
     ProgramName ribbons_;
     ProgramName glow_; // also draws the cards, with another blend
     TextureName open_;
-    BufferName uniforms_;
+    gl::UniformRing<ParticleUniforms> uniforms_{4, "Velmo · particle uniforms"};
     VertexArrayName vertexArray_;
-    GLint stride_ = 256;
-    // Throw-away populations of offscreen renders: they must outlive the frame that draws them.
-    std::map<Uuid, std::unique_ptr<State>> scratch_;
 };
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "document/Face.h"
 #include "document/Patch.h"
+#include "render/ComputeSupport.h"
 
 #include <algorithm>
 #include <string>
@@ -70,16 +71,7 @@ Renderer::Renderer() {
 Renderer::~Renderer() = default;
 
 void Renderer::beginPass(const RenderTarget& target, std::array<float, 4> clear) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
-    glViewport(0, 0, target.width(), target.height());
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl::beginPass(target.framebuffer(), target.width(), target.height(), clear);
 }
 
 GLuint Renderer::cutBuffer(const Layer& layer) {

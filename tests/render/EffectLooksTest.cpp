@@ -159,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Designed, GrowingLook, ::testing::Values(Effect::overgr
                          effectLabel);
 
 // caustics, aurora, silk, mandala, strata, bloom, fracture, erosion, abyss.
+// swarm and frost, drawn from their simulations (embers, whose every fresh picture solves its heat
+// sixteen times, has its own tests in SimulationGlTest).
+INSTANTIATE_TEST_SUITE_P(Simulated, EffectLook, ::testing::Values(Effect::swarm, Effect::frost), effectLabel);
+
 INSTANTIATE_TEST_SUITE_P(Drawn, EffectLook,
                          ::testing::Values(Effect::caustics, Effect::aurora, Effect::silk, Effect::mandala,
                                            Effect::strata, Effect::bloom, Effect::fracture, Effect::erosion,
