@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace velmo {
 namespace {
@@ -168,6 +169,38 @@ void effect(benchmark::State& state) {
     measure(state, [&](int n) { drawLayers(layers, n); });
 }
 BENCHMARK(effect)->DenseRange(0, int(allEffects.size()) - 1)->Unit(benchmark::kMillisecond);
+
+// Live frames of a particle surface at its preset's whole capacity, and of the simulated
+// effects, whose populations persist from frame to frame at 60 frames a second.
+void drawLive(const std::vector<Layer>& layers, int n) {
+    Stage& stage = Stage::get();
+    stage.renderer->render({&*stage.target, {0, 0, 0, 1}}, layers, 20.0f + float(n) / 60, MusicFrame{}, true,
+                           false);
+}
+
+void particles(benchmark::State& state) {
+    const auto preset = ParticlePreset(state.range(0));
+    state.SetLabel(std::string(name(preset)));
+    Face face = Face::make("Particles", Effect::trace, {}, 16.0f / 9);
+    face.selectLibrary(MaterialLibrary::particles);
+    face.particles = ParticleSettings(preset);
+    face.particles->rate = 1;
+    const std::vector<Layer> layers{fullScreen(face)};
+    measure(state, [&](int n) { drawLive(layers, n); });
+}
+BENCHMARK(particles)->DenseRange(0, int(allParticlePresets.size()) - 1)->Unit(benchmark::kMillisecond);
+
+void simulated(benchmark::State& state) {
+    const auto e = Effect(state.range(0));
+    state.SetLabel(effectNames[std::size_t(e)]);
+    const std::vector<Layer> layers{fullScreen(Face::make(effectNames[std::size_t(e)], e, {}, 16.0f / 9))};
+    measure(state, [&](int n) { drawLive(layers, n); });
+}
+BENCHMARK(simulated)
+    ->Arg(int(Effect::swarm))
+    ->Arg(int(Effect::frost))
+    ->Arg(int(Effect::embers))
+    ->Unit(benchmark::kMillisecond);
 
 // 32 surfaces in an 8 × 4 grid over the picture, slightly keystoned, cycling through the looks
 // that draw in the surface pass; every fourth one has an outline and a cut-out, every fifth a bend.
