@@ -25,12 +25,13 @@ function(velmo_room name)
   velmo_target_options(velmo_${name})
 endfunction()
 
-# velmo_test(NAME SOURCES ... LIBS ... [GL] [GUI] [FOCUS])
+# velmo_test(NAME SOURCES ... LIBS ... [GL] [GUI] [FOCUS] [SERIAL])
 # A GoogleTest program under tests/. GL tests make their own EGL context (no display needed);
 # GUI tests need an X display, which tools/test provides through xvfb-run. FOCUS tests activate
 # their windows to type into them: they run one at a time, so no other test takes the focus.
+# SERIAL tests run with nothing beside them.
 function(velmo_test name)
-  cmake_parse_arguments(ARG "GL;GUI;FOCUS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;GUI;FOCUS;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_GL)
@@ -52,6 +53,11 @@ function(velmo_test name)
   endif()
   if(ARG_FOCUS)
     list(APPEND props RESOURCE_LOCK x-focus)
+  endif()
+  # Tests that listen to real time (a sound server's clock) run alone, so a loaded machine cannot
+  # starve their streams.
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   # Listed when CTest runs rather than at build time, so GUI programs are only started under a display.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})

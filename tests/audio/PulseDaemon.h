@@ -128,7 +128,9 @@ public:
     TonePlayer(double hz, float amplitude, const char* sink = nullptr) {
         thread_ = std::thread([this, hz, amplitude, sink] {
             const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, 1};
-            pa_buffer_attr attr{std::uint32_t(-1), 4 * 4800, std::uint32_t(-1), std::uint32_t(-1),
+            // Half a second queued on the server: a busy machine that stalls this thread must not
+            // starve the stream, or the gap and the restart reach the analyser as clicks in every band.
+            pa_buffer_attr attr{std::uint32_t(-1), 4 * 24000, std::uint32_t(-1), std::uint32_t(-1),
                                 std::uint32_t(-1)};
             int error = 0;
             pa_simple* s = pa_simple_new(nullptr, "velmo-test", PA_STREAM_PLAYBACK, sink, "tone", &spec,
