@@ -7,6 +7,7 @@
 #include "app/views/Palette.h"
 #include "document/HandMap.h"
 #include "editor/Editor.h"
+#include "media/views/MediaControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -107,6 +108,32 @@ TEST_F(InspectorView, EffectCellAndShapePickerEditTheSurface) {
     emit shape->activated(0);
     EXPECT_FALSE(face().projection);
     EXPECT_FALSE(arc->isVisibleTo(&view));
+}
+
+TEST_F(InspectorView, TabsSwitchTheLibraryInOneStep) {
+    editor.setGrid(GridMode::full);
+    QTest::mouseClick(find<QAbstractButton>("Effects"), Qt::LeftButton); // the chosen tab
+    EXPECT_FALSE(editor.canUndo());
+    EXPECT_EQ(editor.grid(), GridMode::full);
+    EXPECT_TRUE(find<QAbstractButton>("Effects")->isChecked());
+
+    QTest::mouseClick(find<QAbstractButton>("Media"), Qt::LeftButton);
+    EXPECT_TRUE(face().media.value_or(false));
+    EXPECT_EQ(editor.grid(), GridMode::off);
+    QApplication::processEvents();
+    auto* media = view.findChild<MediaControls*>();
+    ASSERT_TRUE(media);
+    EXPECT_TRUE(media->isVisibleTo(&view));
+    EXPECT_FALSE(find<QWidget>("Frost")->isVisibleTo(&view));
+    EXPECT_FALSE(find<QWidget>("speed")->isVisibleTo(&view));
+    EXPECT_TRUE(find<QWidget>("intensity")->isVisibleTo(&view));
+    EXPECT_TRUE(find<QAbstractButton>("Media")->isChecked());
+
+    editor.undo(false);
+    EXPECT_FALSE(face().media.value_or(false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view.findChild<MediaControls*>());
+    EXPECT_TRUE(find<QWidget>("Frost")->isVisibleTo(&view));
 }
 
 TEST_F(InspectorView, SelectionReplacesTheBlockAndRemovalEmptiesIt) {
