@@ -2,6 +2,7 @@
 
 #include "app/Commands.h"
 #include "app/PackageKitUpdater.h"
+#include "app/views/Inspector.h"
 #include "app/views/Lifecycle.h"
 #include "app/views/Menus.h"
 #include "app/views/Palette.h"
@@ -53,6 +54,7 @@ int runApplication(int& argc, char** argv) {
     Editor editor(
         &gpu->renderer(), [&gpu] { return gpu->makeCurrent(); }, &output);
     Workspace window(editor, *gpu);
+    window.setInspector(new Inspector(editor));
     DocumentPanels documents(&window);
     editor.attachDocuments(&documents);
     ExportPanels exports(&window);

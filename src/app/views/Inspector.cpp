@@ -719,11 +719,6 @@ QWidget* Inspector::block() const {
     return block_;
 }
 
-void Inspector::showEvent(QShowEvent* event) {
-    QScrollArea::showEvent(event);
-    editor_.loadThumbnails();
-}
-
 void Inspector::refresh() {
     const Face* face = editor_.face();
     if (block_ && (!face || face->id != shown_)) {

@@ -39,9 +39,6 @@ public:
     // The editing block of the selected surface, or null while none is selected.
     QWidget* block() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void refresh();
 
