@@ -43,7 +43,6 @@ MapFile grid() {
 
 struct Scene {
     explicit Scene(std::size_t selected) {
-        application();
         editor.setMap(grid());
         id = editor.map().faces[selected].id;
         editor.select(id);
@@ -53,6 +52,7 @@ struct Scene {
         editor.begin(); // a drag holds one step
     }
     ~Scene() { editor.end(); }
+    QApplication& app = application(); // before any widget
     Editor editor{nullptr};
     Inspector inspector{editor};
     Uuid id;
@@ -80,9 +80,10 @@ BENCHMARK(particleSurface)->Unit(benchmark::kMicrosecond);
 
 void effectSurface(benchmark::State& state) {
     Scene scene(5);
-    auto* slider = scene.inspector.findChild<FloatSlider*>(QStringLiteral("detail"));
+    auto* slider = scene.inspector.block()->findChild<FloatSlider*>(QStringLiteral("detail"));
     slider->setDocumentValue(0.5);
     step(state, *slider);
+    if (!scene.editor.face()->detail) state.SkipWithError("the slider did not reach the document");
 }
 BENCHMARK(effectSurface)->Unit(benchmark::kMicrosecond);
 

@@ -96,6 +96,10 @@ TEST_F(InspectorView, EffectCellAndShapePickerEditTheSurface) {
     EXPECT_EQ(find<QWidget>("detail")->parentWidget()->findChildren<QLabel*>()[0]->text().toStdString(),
               std::string(control(Effect::frost)));
 
+    auto* detail = find<FloatSlider>("detail");
+    drag(detail, 40);
+    EXPECT_GT(face().detail.value_or(0), 0.5f);
+
     auto* shape = find<QComboBox>("shape");
     ASSERT_TRUE(shape);
     editor.setEdge(2);
