@@ -3,7 +3,7 @@
 // constant-colour full-screen pass measured alongside it. The ratio carries between
 // machines where the wall time does not. Cases: the constant pass, a tinted surface, the same
 // surface clipped by 48 and by 576 outline points, a bent one, every effect full screen, and a
-// wall of 32 surfaces with mixed looks, outlines and bends.
+// wall of 32 surfaces with mixed looks, outlines and bends, and every animated background.
 
 #include "harness/EglContext.h"
 #include "harness/Shapes.h"
@@ -229,6 +229,36 @@ void wall(benchmark::State& state) {
     measure(state, [&](int n) { drawLayers(layers, n); });
 }
 BENCHMARK(wall)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velmo
+
+namespace velmo {
+namespace {
+
+// Every animated background full screen, drawn live so its picture is kept between frames as a
+// show keeps it; its pixel budget decides how much of the 1920 × 1080 it renders.
+void background(benchmark::State& state) {
+    const auto preset = BackgroundPreset(state.range(0));
+    state.SetLabel(std::string(name(preset)));
+    Face face = Face::make(std::string(name(preset)), Effect::trace, {}, float(width) / height);
+    face.selectLibrary(MaterialLibrary::backgrounds);
+    face.background = preset;
+    const std::vector<Layer> layers{fullScreen(face)};
+    measure(state, [&](int n) {
+        Stage& stage = Stage::get();
+        stage.renderer->render({&*stage.target, {0, 0, 0, 1}}, layers, 20.0f + float(n) / 60, MusicFrame{},
+                               true, false);
+    });
+}
+BENCHMARK(background)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const BackgroundPreset preset : allBackgroundPresets)
+            if (ProjectBackgrounds::specs[std::size_t(preset)].drawing ==
+                ProjectBackgrounds::Drawing::singlePass)
+                b->Arg(int(preset));
+    })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmo

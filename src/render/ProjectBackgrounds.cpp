@@ -1,11 +1,237 @@
 #include "render/ProjectBackgrounds.h"
 
+#include "document/Kinds.h"
+#include "render/ShaderFiles.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace velmo {
 
-GLuint ProjectBackgrounds::encode(const Uuid&, int, float, float, float, const MusicFrame&, bool) {
-    return 0;
+namespace {
+
+constexpr std::string_view triangleName = "pbTriangle";
+constexpr std::string_view triangleFile = "backgrounds/triangle.vert";
+constexpr float defaultBudget = 2'400'000;
+constexpr int uniformBinding = 0;
+constexpr std::size_t scratchKept = 4;
+
+using D = ProjectBackgrounds::Drawing;
+
+bool embedded(std::string_view path) {
+    for (const ShaderFile& file : embeddedShaders())
+        if (file.path == path) return true;
+    return false;
 }
 
-void ProjectBackgrounds::retain(std::span<const Uuid>) {}
+std::string_view fileOf(std::string_view name) {
+    if (name == triangleName) return triangleFile;
+    for (const auto& spec : ProjectBackgrounds::specs)
+        if (spec.fragment == name) return spec.file;
+    return {};
+}
+
+} // namespace
+
+const std::array<ProjectBackgrounds::Spec, 20> ProjectBackgrounds::specs{{
+    {"pbPlasma", "backgrounds/plasma.frag", 0, 1, {1, 1, 1}, D::singlePass},
+    {"pbFollowerImage", "", 0, 1, {1.16f, 1.08f, 1.04f}, D::follower},
+    {"pbHyperspace", "backgrounds/hyperspace.frag", 0, 1, {1.18f, 1.06f, 1.0f}, D::singlePass},
+    {"pbJupiter", "backgrounds/jupiter.frag", 1'600'000, 1, {1.1f, 1.08f, 1.04f}, D::singlePass},
+    {"pbCauldronImage", "", 1'600'000, 1, {1.12f, 1.08f, 1.04f}, D::feedback},
+    {"pbGobstopperImage", "", 1'600'000, 1, {1.15f, 1.08f, 1.06f}, D::feedback},
+    {"pbLilyImage", "", 1'600'000, 1, {1.2f, 1.1f, 1.05f}, D::feedback},
+    {"pbClouds", "backgrounds/headInClouds.frag", 0, 1, {1.08f, 1.04f, 1.03f}, D::singlePass},
+    {"pbHexHive", "backgrounds/hexHive.frag", 0, 1, {1.08f, 1.06f, 1.02f}, D::singlePass},
+    {"pbMaze", "backgrounds/maze.frag", 1'600'000, 1, {1.08f, 1.06f, 1.04f}, D::singlePass},
+    {"pbStringTheory", "backgrounds/stringTheory.frag", 1'600'000, 1, {1.14f, 1.08f, 1.05f}, D::singlePass},
+    {"pbPulse", "backgrounds/pulse.frag", 1'600'000, 1, {1.16f, 1.08f, 1.05f}, D::singlePass},
+    {"pbVortex", "backgrounds/vortex.frag", 1'600'000, 1, {1.12f, 1.08f, 1.04f}, D::singlePass},
+    {"pbQuasar", "backgrounds/quasar.frag", 1'600'000, 1, {1.16f, 1.08f, 1.05f}, D::singlePass},
+    {"pbCausticsImage", "", 1'600'000, 1, {1.04f, 1.1f, 1.04f}, D::feedback},
+    {"pbGalaxy", "backgrounds/galaxyCenter.frag", 600'000, 0.5f, {1.28f, 1.08f, 1.16f}, D::singlePass},
+    {"pbReaction", "backgrounds/reaction.frag", 600'000, 0.5f, {1, 1, 1}, D::singlePass},
+    {"pbCyclone", "backgrounds/cyclone.frag", 600'000, 0.5f, {1, 1, 1}, D::singlePass},
+    {"pbGlassFXAA", "", 0, 1, {1, 1, 1}, D::glass},
+    {"pbBolt", "backgrounds/bolt.frag", 600'000, 0.5f, {1, 1, 1}, D::singlePass},
+}};
+
+std::optional<ProjectBackgrounds::Extent> ProjectBackgrounds::extent(int index, float aspect, float time,
+                                                                     bool persistent, float resolution) {
+    if (index < 0 || index >= int(specs.size())) return std::nullopt;
+    if (!std::isfinite(aspect) || aspect <= 0 || !std::isfinite(time)) return std::nullopt;
+    const Spec& spec = specs[std::size_t(index)];
+    const double reference = aspect <= 0.2f ? 216.0 : std::min(double(aspect), 5.0) * 1080.0;
+    const double budget = spec.budget > 0 ? spec.budget : defaultBudget;
+    const double k = std::min(std::sqrt(budget / (reference * 1080.0)), double(spec.scale));
+    const double live = std::isfinite(resolution) ? std::clamp(double(resolution), 0.25, 1.0) : 1.0;
+    const bool cauldron = index == int(BackgroundPreset::cauldron);
+    const double m = persistent ? k * live : std::min(k, cauldron ? 0.5 : 1.0 / 3.0);
+    return Extent{std::max(16, int(std::floor(reference * m))), std::max(16, int(std::floor(1080.0 * m))),
+                  float(m / k)};
+}
+
+float ProjectBackgrounds::sanitisedDetail(float detail) {
+    if (!std::isfinite(detail)) return 0.5f;
+    return std::clamp(detail, 0.0f, 1.0f);
+}
+
+float ProjectBackgrounds::sanitisedSound(float value) {
+    return std::isfinite(value) && value > 0 ? std::min(value, 1.0f) : 0.0f;
+}
+
+ProjectBackgrounds::Uniforms ProjectBackgrounds::uniforms(int index, const Extent& extent, float time,
+                                                          float detail, const MusicFrame& sound) {
+    const Spec& spec = specs[std::size_t(index)];
+    const float w = float(extent.width), h = float(extent.height);
+    Uniforms u;
+    u.size = {w, h, 1 / w, 1 / h};
+    u.clock = {time, 0, sanitisedDetail(detail), extent.pixels};
+    u.sound = {sanitisedSound(sound.bass), sanitisedSound(sound.mid), sanitisedSound(sound.high),
+               sanitisedSound(sound.onset)};
+    u.grade = {spec.grade[0], spec.grade[1], spec.grade[2], sanitisedSound(sound.level)};
+    return u;
+}
+
+std::string ProjectBackgrounds::programKey(std::string_view vertex, std::string_view fragment,
+                                           Format format) {
+    std::string key;
+    key.append(vertex).append(" ").append(fragment).append(" ").append(std::to_string(int(format)));
+    return key;
+}
+
+std::vector<float> ProjectBackgrounds::lead(int count, float time) {
+    std::vector<float> times;
+    for (int i = 0; i < count; ++i)
+        times.push_back(time - float(count - 1 - i) / 60.0f);
+    return times;
+}
+
+std::vector<float> ProjectBackgrounds::due(Clock& clock, float time, int limit) {
+    if (clock.seconds) {
+        const float d = time - *clock.seconds;
+        if (d >= -0.001f && d <= 0.25f) {
+            const int n = std::min(limit, int(std::floor(d * 60.0f + 0.01f)));
+            if (n < 1) return {};
+            std::vector<float> steps;
+            for (int i = 1; i <= n; ++i)
+                steps.push_back(*clock.seconds + float(i) / 60.0f);
+            clock.seconds = d > float(limit + 1) / 60.0f ? time : steps.back();
+            return steps;
+        }
+    }
+    clock.seconds = time;
+    return {time};
+}
+
+ProjectBackgrounds::ProjectBackgrounds() {
+    if (!embedded(triangleFile))
+        throw RendererError("the background shader " + std::string(triangleFile) + " is missing");
+    for (const Spec& spec : specs)
+        if (!spec.file.empty() && !embedded(spec.file))
+            throw RendererError("the background shader " + std::string(spec.file) + " is missing");
+    GLuint buffer = 0;
+    glCreateBuffers(1, &buffer);
+    uniformBuffer_.reset(buffer);
+    glNamedBufferStorage(buffer, sizeof(Uniforms), nullptr, GL_DYNAMIC_STORAGE_BIT);
+    gl::label(GL_BUFFER, buffer, "Velmo · background uniforms");
+    GLuint array = 0;
+    glCreateVertexArrays(1, &array);
+    vertexArray_.reset(array);
+    if (!buffer || !array) throw RendererError("the GPU could not make the backgrounds' buffers");
+}
+
+ProjectBackgrounds::~ProjectBackgrounds() = default;
+
+GLuint ProjectBackgrounds::program(std::string_view vertex, std::string_view fragment, Format format,
+                                   std::string* failure) {
+    const std::string key = programKey(vertex, fragment, format);
+    auto found = programs_.find(key);
+    if (found == programs_.end()) {
+        Program made;
+        const std::string_view vertexFile = fileOf(vertex), fragmentFile = fileOf(fragment);
+        try {
+            if (vertexFile.empty() || fragmentFile.empty())
+                throw RendererError("no background program is named " + key);
+            const ShaderName v = compileShader(GL_VERTEX_SHADER, vertexFile);
+            const ShaderName f = compileShader(GL_FRAGMENT_SHADER, fragmentFile);
+            made.name = linkProgram(v.get(), f.get(), "Velmo · " + std::string(fragment));
+        } catch (const RendererError& error) {
+            made.failure = error.what();
+        }
+        found = programs_.emplace(key, std::move(made)).first;
+    }
+    if (failure) *failure = found->second.failure;
+    return found->second.name.get();
+}
+
+bool ProjectBackgrounds::drawSinglePass(const State& state, const Uniforms& u) {
+    const Spec& spec = specs[std::size_t(state.index)];
+    const GLuint name = program(triangleName, spec.fragment, Format::rgba8);
+    if (!name) return false;
+    glNamedBufferSubData(uniformBuffer_.get(), 0, sizeof(Uniforms), &u);
+    glBindFramebuffer(GL_FRAMEBUFFER, state.output.framebuffer());
+    glViewport(0, 0, state.extent.width, state.extent.height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Every pixel is written: the old contents need not be kept.
+    const GLenum colour = GL_COLOR_ATTACHMENT0;
+    glInvalidateNamedFramebufferData(state.output.framebuffer(), 1, &colour);
+    glUseProgram(name);
+    glBindBufferBase(GL_UNIFORM_BUFFER, uniformBinding, uniformBuffer_.get());
+    glBindVertexArray(vertexArray_.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    return true;
+}
+
+GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float time, float detail,
+                                  const MusicFrame& sound, bool persistent) {
+    const auto size = extent(index, aspect, time, persistent, resolution);
+    if (!size) return 0;
+
+    // Reuse the surface's state while its background and size stay; otherwise start afresh.
+    State* state = nullptr;
+    if (persistent) {
+        const auto found = states_.find(id);
+        if (found != states_.end() && found->second.index == index && found->second.extent == *size)
+            state = &found->second;
+    }
+    if (!state) {
+        auto output = RenderTarget::make(size->width, size->height, false, "Velmo · background");
+        if (!output) {
+            if (persistent) states_.erase(id);
+            return 0;
+        }
+        State made{index, *size, std::move(*output), {}};
+        if (persistent) {
+            state = &states_.insert_or_assign(id, std::move(made)).first->second;
+        } else {
+            std::erase_if(scratch_, [&](const auto& entry) { return entry.first == id; });
+            if (scratch_.size() >= scratchKept) scratch_.erase(scratch_.begin());
+            state = &scratch_.emplace_back(id, std::move(made)).second;
+        }
+    }
+
+    const Uniforms u = uniforms(index, *size, time, detail, sound);
+    const bool drawn = specs[std::size_t(index)].drawing == Drawing::singlePass && drawSinglePass(*state, u);
+    if (!drawn) {
+        if (persistent)
+            states_.erase(id);
+        else
+            std::erase_if(scratch_, [&](const auto& entry) { return entry.first == id; });
+        return 0;
+    }
+    return state->output.texture();
+}
+
+void ProjectBackgrounds::retain(std::span<const Uuid> ids) {
+    std::erase_if(states_, [&](const auto& entry) {
+        return std::find(ids.begin(), ids.end(), entry.first) == ids.end();
+    });
+}
 
 } // namespace velmo

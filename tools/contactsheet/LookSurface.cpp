@@ -44,6 +44,11 @@ Face LookSurface::face(int width, int height) const {
         f.vineOrigin = origin.value_or(-1);
     else if (hasOrigin(effect))
         f.emissionOrigin = origin;
+    if (background) {
+        f.selectLibrary(MaterialLibrary::backgrounds);
+        f.background = background;
+        f.backgroundDetail = detail;
+    }
     return f;
 }
 

@@ -37,6 +37,7 @@ struct LookSurface {
     std::vector<std::vector<Vec2>> cuts;        // cut-outs in the surface's unit square
     std::optional<std::int64_t> origin;         // the cut-out a growing effect starts from
     std::optional<ParticlePreset> particles;    // shows this particle preset instead of the effect
+    std::optional<BackgroundPreset> background; // an animated background in place of the effect
 
     // A new surface of the effect (its own tint) with these controls, its aspect that of a picture
     // of width × height pixels, or square on a sphere.

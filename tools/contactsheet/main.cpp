@@ -1,8 +1,9 @@
-// velmo_contact_sheet: renders the effect looks headless into PNG contact sheets for a person to
-// judge. Every picture is a real surface drawn by the renderer, as the program draws it (the
-// shaders are those built into the program: rebuild after editing them). One sheet of thumbnails
-// (144 x 94) of every effect in silence, while music plays, at other detail values and on a
-// sphere and a cylinder, and per effect a sheet of four 1280 x 720 frames.
+// velmo_contact_sheet: renders the effect looks and the animated backgrounds headless into PNG
+// contact sheets for a person to judge. Every picture is a real surface drawn by the renderer, as
+// the program draws it (the shaders are those built into the program: rebuild after editing them).
+// One sheet of thumbnails (144 x 94) of every effect and background in silence, while music plays,
+// at other detail values and on a sphere and a cylinder, and per look a sheet of four 1280 x 720
+// frames. Backgrounds go by their display names ("Head in Clouds").
 //
 //   velmo_contact_sheet [--out DIR] [--only trace,ripple] [--no-large]
 
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
         FeatureStyle style;
         std::string label;
         std::optional<ParticlePreset> particles = std::nullopt;
+        std::optional<BackgroundPreset> background = std::nullopt;
     };
     std::vector<Row> chosen;
     for (const Effect effect : allEffects) {
@@ -149,6 +151,12 @@ int main(int argc, char** argv) {
         } else {
             chosen.push_back({effect, FeatureStyle::current, effectName(effect)});
         }
+    }
+    // Then every background, by its display name ("Head in Clouds"; --only takes it too).
+    for (const BackgroundPreset preset : allBackgroundPresets) {
+        const std::string title(name(preset));
+        if (!only.empty() && !only.count(title)) continue;
+        chosen.push_back({Effect::trace, FeatureStyle::current, title, std::nullopt, preset});
     }
 
     // Then the particle presets, by their case names.
@@ -191,6 +199,7 @@ int main(int argc, char** argv) {
             s.effect = chosen[r].effect;
             s.style = chosen[r].style;
             s.particles = chosen[r].particles;
+            s.background = chosen[r].background;
             s.time = columns[c].time;
             s.detail = columns[c].detail;
             s.projection = columns[c].projection;
@@ -227,6 +236,7 @@ int main(int argc, char** argv) {
                 s.effect = row.effect;
                 s.style = row.style;
                 s.particles = row.particles;
+                s.background = row.background;
                 s.time = frames[k].time;
                 const auto image = picture(*renderer, s, frames[k].music, 1280, 720);
                 if (!image) {

@@ -1,0 +1,167 @@
+// Every background drawn on the headless GL driver: each program builds, each picture has
+// structure, moves with time and answers its detail control; surfaces keep their state while
+// nothing changes and lose it when they go; the renderer maps the picture onto the surface.
+
+#include "RendererFixture.h"
+#include "document/Face.h"
+#include "render/ProjectBackgrounds.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace velmo {
+namespace {
+
+using PB = ProjectBackgrounds;
+
+class BackgroundsGl : public test::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (!backgrounds_) backgrounds_ = std::make_unique<PB>();
+    }
+    static void TearDownTestSuite() {
+        backgrounds_.reset();
+        GlTest::TearDownTestSuite();
+    }
+
+    // The thumbnail picture of `preset` on a 3:2 surface, as luma values.
+    std::vector<float> luma(BackgroundPreset preset, float time, float detail, const MusicFrame& sound = {}) {
+        const GLuint texture =
+            backgrounds_->encode(Uuid::make(), int(preset), 1.5f, time, detail, sound, false);
+        EXPECT_NE(texture, 0u);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        if (!texture) return {};
+        const auto e = PB::extent(int(preset), 1.5f, time, false, 1);
+        const auto rgba = test::readTexture(texture, e->width, e->height);
+        std::vector<float> values(rgba.size() / 4);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = (0.3f * rgba[i * 4] + 0.59f * rgba[i * 4 + 1] + 0.11f * rgba[i * 4 + 2]) / 255.0f;
+        return values;
+    }
+    static float spread(const std::vector<float>& v) {
+        double mean = 0, square = 0;
+        for (const float x : v)
+            mean += x;
+        mean /= double(v.size());
+        for (const float x : v)
+            square += (x - mean) * (x - mean);
+        return float(std::sqrt(square / double(v.size())));
+    }
+    static float difference(const std::vector<float>& a, const std::vector<float>& b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            sum += std::abs(a[i] - b[i]);
+        return float(sum / double(a.size()));
+    }
+
+    static inline std::unique_ptr<PB> backgrounds_;
+};
+
+std::vector<BackgroundPreset> singlePass() {
+    std::vector<BackgroundPreset> presets;
+    for (const BackgroundPreset preset : allBackgroundPresets)
+        if (PB::specs[std::size_t(preset)].drawing == PB::Drawing::singlePass) presets.push_back(preset);
+    return presets;
+}
+
+TEST_F(BackgroundsGl, EveryProgramBuilds) {
+    EXPECT_EQ(singlePass().size(), 14u);
+    for (const BackgroundPreset preset : singlePass()) {
+        std::string failure;
+        EXPECT_NE(backgrounds_->program("pbTriangle", PB::specs[std::size_t(preset)].fragment,
+                                        PB::Format::rgba8, &failure),
+                  0u)
+            << name(preset) << ": " << failure;
+    }
+}
+
+TEST_F(BackgroundsGl, AProgramThatCannotBeBuiltIsRememberedAsFailed) {
+    std::string first, second;
+    EXPECT_EQ(backgrounds_->program("pbTriangle", "pbMissing", PB::Format::rgba8, &first), 0u);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(backgrounds_->program("pbTriangle", "pbMissing", PB::Format::rgba8, &second), 0u);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(BackgroundsGl, EveryPictureHasStructureAndMovesWithTimeAndDetail) {
+    for (const BackgroundPreset preset : singlePass()) {
+        SCOPED_TRACE(std::string(name(preset)));
+        const float t0 = preset == BackgroundPreset::bolt ? 4.05f : 2.6f, t1 = t0 + 1.7f;
+        const auto a = luma(preset, t0, 0.5f);
+        const auto b = luma(preset, t1, 0.5f);
+        const auto low = luma(preset, t0, 0.0f);
+        const auto high = luma(preset, t0, 1.0f);
+        if (HasFailure()) return;
+        for (const auto* picture : {&a, &b, &low, &high})
+            EXPECT_GT(spread(*picture), 0.02f);
+        EXPECT_GT(difference(a, b), 0.01f) << "time";
+        EXPECT_GT(difference(low, high), 0.01f) << "detail";
+    }
+}
+
+TEST_F(BackgroundsGl, EveryPictureAnswersTheSound) {
+    MusicFrame loud;
+    loud.level = 0.9f;
+    loud.bass = 1;
+    loud.mid = 0.7f;
+    loud.high = 0.8f;
+    loud.onset = 1;
+    for (const BackgroundPreset preset : singlePass()) {
+        SCOPED_TRACE(std::string(name(preset)));
+        const float t = preset == BackgroundPreset::bolt ? 4.05f : 2.6f;
+        const auto quiet = luma(preset, t, 0.5f), heard = luma(preset, t, 0.5f, loud);
+        if (HasFailure()) return;
+        EXPECT_GT(difference(quiet, heard), 0.005f);
+    }
+}
+
+TEST_F(BackgroundsGl, SurfacesKeepTheirStateUntilSomethingChanges) {
+    const Uuid a = Uuid::make(), b = Uuid::make();
+    const MusicFrame silence;
+    const GLuint first = backgrounds_->encode(a, int(BackgroundPreset::plasma), 1.5f, 1, 0.5f, silence, true);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(backgrounds_->encode(a, int(BackgroundPreset::plasma), 1.5f, 2, 0.2f, silence, true), first);
+    EXPECT_NE(backgrounds_->encode(b, int(BackgroundPreset::maze), 1.5f, 2, 0.2f, silence, true), 0u);
+    EXPECT_EQ(backgrounds_->stateCount(), 2u);
+    // A new aspect or preset makes a new picture in place of the old.
+    EXPECT_NE(backgrounds_->encode(a, int(BackgroundPreset::plasma), 1.0f, 3, 0.5f, silence, true), 0u);
+    EXPECT_NE(backgrounds_->encode(a, int(BackgroundPreset::vortex), 1.0f, 3, 0.5f, silence, true), 0u);
+    EXPECT_EQ(backgrounds_->stateCount(), 2u);
+    // What cannot be drawn returns nothing and drops the state.
+    EXPECT_EQ(backgrounds_->encode(a, 20, 1.0f, 3, 0.5f, silence, true), 0u);
+    EXPECT_EQ(backgrounds_->encode(a, int(BackgroundPreset::plasma), 1.0f, NAN, 0.5f, silence, true), 0u);
+    EXPECT_EQ(backgrounds_->encode(a, int(BackgroundPreset::liquidGlass), 1.0f, 3, 0.5f, silence, true), 0u);
+    EXPECT_EQ(backgrounds_->stateCount(), 1u);
+    const std::vector<Uuid> none;
+    backgrounds_->retain(none);
+    EXPECT_EQ(backgrounds_->stateCount(), 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+class BackgroundSurfaces : public test::RendererTest {};
+
+TEST_F(BackgroundSurfaces, TheSurfaceShowsItsBackgroundAndItsThumbnail) {
+    Face face = Face::make("Clouds", Effect::trace, {}, 16.0f / 9);
+    face.selectLibrary(MaterialLibrary::backgrounds);
+    face.background = BackgroundPreset::headInClouds;
+    const Layer layer(face, Layer::unit, Size{160, 90}, false, std::nullopt);
+    ASSERT_TRUE(layer.background);
+    auto target = RenderTarget::make(160, 90);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(
+        renderer_->render({&*target, {0, 0, 0, 1}}, std::span(&layer, 1), 2, MusicFrame{}, true, false));
+    const auto picture = test::readTexture(target->texture(), 160, 90);
+    long lit = 0;
+    for (std::size_t i = 0; i < picture.size(); i += 4)
+        lit += picture[i] + picture[i + 1] + picture[i + 2] > 60;
+    EXPECT_GT(lit, 160 * 90 / 4);
+    const auto thumbnail = renderer_->thumbnail(layer, false);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+} // namespace
+} // namespace velmo
