@@ -42,6 +42,8 @@ struct Sources {
                                        "https://noaa-goes18.s3.amazonaws.com"};
     // The wall clock in Unix seconds (the system clock unless a test says).
     std::function<double()> clock;
+    // The live cloud picture: a 4,096 × 2,048 PNG whose alpha is the cloud cover.
+    std::string clouds = "https://clouds.matteason.co.uk";
 };
 
 // The body of a GET answered with status 200. Compressed bodies are decoded; bodies above 64 MiB
