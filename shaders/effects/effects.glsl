@@ -2,7 +2,7 @@
 // point of its unit square (y down); the surface pass clips it to the silhouette and cut-outs.
 // PIPELINE (0..21) is the effect's value, defined in the program's prelude. One look per file;
 // each include and each branch stays on its own line. swarm, frost and embers draw from their
-// simulation's textures; blueMarble draws from its own engine and keeps the tinted fill here.
+// simulation's textures, blueMarble from the earth feed's.
 #include "effects/fill.glsl"
 #include "effects/trace.glsl"
 #include "effects/ripple.glsl"
@@ -25,6 +25,7 @@
 #include "effects/swarm.glsl"
 #include "effects/frost.glsl"
 #include "effects/embers.glsl"
+#include "effects/blueMarble.glsl"
 
 vec4 effectColor(vec2 uv) {
 #if PIPELINE == 0
@@ -68,7 +69,7 @@ vec4 effectColor(vec2 uv) {
 #elif PIPELINE == 19
     return abyssEffect(uv);
 #elif PIPELINE == 20
-    return fillEffect(uv);
+    return blueMarbleEffect(uv);
 #elif PIPELINE == 21
     return featuresEffect(uv);
 #else

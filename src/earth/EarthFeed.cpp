@@ -186,6 +186,17 @@ void EarthFeed::step(EarthLayer layer) {
 
 void EarthFeed::finish(EarthLayer layer, std::optional<Result> result) {
     const bool succeeded = result.has_value();
+    apply(layer, std::move(result));
+    const auto found = tasks_.find(layer);
+    if (found == tasks_.end()) return;
+    const std::weak_ptr<Loop> loop = found->second;
+    found->second->waiting =
+        services_.sleep(succeeded ? interval(layer) : failurePause(layer), [this, layer, loop] {
+            if (loop.lock()) step(layer);
+        });
+}
+
+void EarthFeed::apply(EarthLayer layer, std::optional<Result> result) {
     if (layer == EarthLayer::weather) {
         applyClouds(result ? std::optional(std::move(result->picture)) : std::nullopt, services_.clock());
     } else {
@@ -198,13 +209,6 @@ void EarthFeed::finish(EarthLayer layer, std::optional<Result> result) {
         }
         publish();
     }
-    const auto found = tasks_.find(layer);
-    if (found == tasks_.end()) return;
-    const std::weak_ptr<Loop> loop = found->second;
-    found->second->waiting =
-        services_.sleep(succeeded ? interval(layer) : failurePause(layer), [this, layer, loop] {
-            if (loop.lock()) step(layer);
-        });
 }
 
 void EarthFeed::applyClouds(std::optional<EarthPicture> clouds, double now) {

@@ -82,6 +82,8 @@ public:
 
     // Applies a weather result (or its absence) at `now` (Unix seconds) to the held clouds.
     void applyClouds(std::optional<EarthPicture> clouds, double now);
+    // Applies a layer's fetch result, or its absence, as its refresh loop does.
+    void apply(EarthLayer layer, std::optional<Result> result);
 
     // Binds texture slots 1 to 8 for a globe draw with the layer weights (clouds, storms, fires,
     // lightning; a weight of 0 or less, or not a number, binds the blank texture) and returns the

@@ -134,6 +134,8 @@ public:
 
     // Starts and stops the earth feed's live layers for the globe surfaces among `faces`.
     void syncEarth(std::span<const Face> faces);
+    // The earth feed, whose statuses the globe controls show.
+    EarthFeed& earth() { return earth_; }
     // Forgets the recorded sound, its dynamics and every effect's response, as at creation.
     void resetSound();
 

@@ -8,6 +8,8 @@
 //   velmo_contact_sheet [--out DIR] [--only trace,ripple] [--no-large]
 
 #include "LookSurface.h"
+#include "earth/EarthData.h"
+#include "earth/EarthFeed.h"
 #include "harness/GlContext.h"
 #include "render/Renderer.h"
 
@@ -79,6 +81,31 @@ std::optional<Image> picture(Renderer& renderer, LookSurface surface, Music musi
     return draw(renderer, surface, width, height, true);
 }
 
+// The globe's live layers from fixed feeds, so the sheet shows them glowing: cyclones in the
+// Atlantic and the Pacific, fires across Africa, South America and Australia, lightning over the
+// Americas.
+void showEarthFixtures(EarthFeed& feed) {
+    const auto layer = [&](EarthLayer which, std::vector<EarthPoint> points) {
+        constexpr int width = 2048;
+        EarthPicture picture{width, width / 2, EarthData::raster(points, which, width), false};
+        feed.apply(which,
+                   EarthFeed::Result{std::move(picture), EarthFeed::pointStatus(which, points.size())});
+    };
+    layer(EarthLayer::storms, {{24, -62, 1}, {16, -45, 0.7f}, {14, -128, 0.8f}, {-17, 60, 0.9f}});
+    std::vector<EarthPoint> fires, flashes;
+    for (int i = 0; i < 400; ++i) {
+        const double a = std::sin(i * 12.9898) * 43758.5453, b = std::sin(i * 78.233) * 12345.678;
+        const double u = a - std::floor(a), v = b - std::floor(b);
+        static const double regions[][4] = {
+            {-15, 20, 10, 25}, {-12, -60, 8, 12}, {-25, 135, 10, 15}, {8, 5, 5, 20}};
+        const auto& r = regions[i % 4];
+        fires.push_back({r[0] + (u - 0.5) * r[2], r[1] + (v - 0.5) * r[3], float(0.3 + 0.7 * u)});
+        flashes.push_back({10 + (u - 0.5) * 50, -80 + (v - 0.5) * 50, 1});
+    }
+    layer(EarthLayer::fires, fires);
+    layer(EarthLayer::lightning, flashes);
+}
+
 QImage toImage(const Image& image) {
     QImage result(image.width, image.height, QImage::Format_RGBA8888_Premultiplied);
     for (int row = 0; row < image.height; ++row)
@@ -129,6 +156,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no renderer: %s\n", failure.what());
         return 1;
     }
+
+    showEarthFixtures(renderer->earth());
 
     // Rows: every effect, and the features effect once per style.
     struct Row {

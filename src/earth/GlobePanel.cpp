@@ -1,0 +1,59 @@
+#include "earth/GlobePanel.h"
+
+#include "document/Face.h"
+
+#include <cmath>
+
+namespace velmo::GlobePanel {
+
+Panel panel(const Face& face, bool grid, const std::map<EarthLayer, std::string>& status,
+            const std::optional<std::string>& cloudReport) {
+    // A surface whose globe isn't drawn runs no feed: its rows say so rather than wait for ever.
+    const bool paused = !face.visible || grid || face.camera == true || face.media == true ||
+                        face.library() != MaterialLibrary::effects;
+    const auto row = [&](const char* title, EarthLayer layer, const std::optional<bool>& field,
+                         bool running) {
+        Row r{title, layer, field.value_or(true), std::nullopt};
+        if (!r.on) return r;
+        if (paused || !running) {
+            r.status = "Paused";
+        } else {
+            const auto found = status.find(layer);
+            r.status = found != status.end() ? found->second : "Loading…";
+        }
+        return r;
+    };
+    Panel p;
+    const float opacity = face.cloudOpacity.value_or(0.75f);
+    p.clouds = row("Satellite clouds", EarthLayer::weather, face.weather,
+                   !face.cloudOpacity || *face.cloudOpacity != 0);
+    p.cloudsShown = p.clouds.on;
+    if (p.cloudsShown) {
+        p.cloudReport = cloudReport;
+        p.opacity = opacity;
+        p.opacityText = std::to_string(std::lround(double(opacity) * 100)) + "%";
+    }
+    p.storms = row("Storms", EarthLayer::storms, face.storms, true);
+    if (p.storms.on)
+        if (const auto found = status.find(EarthLayer::lightning); found != status.end())
+            p.lightning = "Americas lightning · " + found->second;
+    p.fires = row("Fires", EarthLayer::fires, face.fires, true);
+    return p;
+}
+
+void setLayer(Face& face, EarthLayer layer, bool on) {
+    switch (layer) {
+    case EarthLayer::weather:
+        face.weather = on;
+        break;
+    case EarthLayer::storms:
+    case EarthLayer::lightning:
+        face.storms = on;
+        break;
+    case EarthLayer::fires:
+        face.fires = on;
+        break;
+    }
+}
+
+} // namespace velmo::GlobePanel
