@@ -108,7 +108,7 @@ GlobeControls::Row GlobeControls::row(const char* title, EarthLayer layer) {
     return r;
 }
 
-void GlobeControls::show(Row& row, const GlobePanel::Row& state) {
+void GlobeControls::showRow(Row& row, const GlobePanel::Row& state) {
     row.toggle->setChecked(state.on);
     row.status->setVisible(state.status.has_value());
     row.status->setText(QString::fromStdString(state.status.value_or("")));
@@ -119,9 +119,9 @@ void GlobeControls::refresh() {
     if (!face) return;
     const auto p =
         GlobePanel::panel(*face, editor_.grid() != GridMode::off, feed_.status(), feed_.cloudReport());
-    show(clouds_, p.clouds);
-    show(storms_, p.storms);
-    show(fires_, p.fires);
+    showRow(clouds_, p.clouds);
+    showRow(storms_, p.storms);
+    showRow(fires_, p.fires);
     report_->setVisible(p.cloudReport.has_value());
     report_->setText(QString::fromStdString(p.cloudReport.value_or("")));
     for (QWidget* w : {opacityLine_, static_cast<QWidget*>(opacity_), static_cast<QWidget*>(cloudsDivider_),

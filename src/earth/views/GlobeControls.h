@@ -32,7 +32,7 @@ private:
         QLabel* status;
     };
     Row row(const char* title, EarthLayer layer);
-    void show(Row& row, const GlobePanel::Row& state);
+    void showRow(Row& row, const GlobePanel::Row& state);
 
     Editor& editor_;
     EarthFeed& feed_;
