@@ -47,14 +47,13 @@ void main() {
     float s = float(pair) / 10.0;
     float age = s * reach;
     vec2 p = trailAt(i, head, newest, since, float(stride), age);
-    vec2 ahead = trailAt(i, head, newest, since, float(stride), max(age - 0.5, 0.0));
-    vec2 behind = trailAt(i, head, newest, since, float(stride), age + 0.5);
-    vec2 tangent = ahead - behind;
+    vec2 tangent = pair == 0u ? p - trailAt(i, head, newest, since, float(stride), age + 0.5)
+                              : trailAt(i, head, newest, since, float(stride), age - 0.5) - p;
     if (dot(tangent, tangent) < 1e-14) tangent = vec2(m.vx, m.vy);
     if (dot(tangent, tangent) < 1e-14) tangent = vec2(1.0, 0.0);
     vec2 normal = normalize(vec2(-tangent.y, tangent.x));
     float energy;
-    float width = drawnRadius(m.size * (1.0 + 0.45 * P.sound.x) * 0.8, 0.9, energy);
+    float width = drawnRadius(m.size * (1.0 + 0.45 * P.sound.x) * 0.8, 0.6, energy);
     float fade = (1.0 - s) * (1.0 - s);
     light = moteLight(i, m) * energy * fade * 0.8;
     gl_Position = toClip(p + normal * side * width * (1.0 - 0.7 * s));

@@ -2,7 +2,7 @@
 // for swarm and embers, a needle of ice along its branch for frost. Hidden particles collapse.
 #include "simulation/simulation.glsl"
 
-layout(location = 0) out vec2 local; // -1..1 across the quad
+layout(location = 0) out vec2 local; // -1..1 across the quad, two radii of a round light
 layout(location = 1) out vec3 light;
 layout(location = 2) flat out float needle; // 1: lit along the whole length of the quad
 
@@ -25,7 +25,7 @@ void main() {
             return;
         }
         float radius = 1.6 * pixel;
-        offset = corner * radius * 3.0;
+        offset = corner * radius * 2.0;
         // Flocks differ a little in hue, the effect's tint colours them all.
         float f = q.b.x / 7.0;
         light = vec3(0.85 + 0.15 * cos(TAU * f), 0.85 + 0.15 * cos(TAU * (f + 0.33)), 1.0) * q.b.z * 0.22;
@@ -49,7 +49,7 @@ void main() {
         vec2 v = q.a.zw;
         vec2 along = length(v) > 1e-4 ? normalize(v) : vec2(0.0, -1.0);
         vec2 across = vec2(-along.y, along.x);
-        offset = (along * corner.x * (1.0 + 2.5 * length(v)) + across * corner.y) * radius * 3.0;
+        offset = (along * corner.x * (1.0 + 2.5 * length(v)) + across * corner.y) * radius * 2.0;
         light = mix(vec3(1.0, 0.25, 0.05), vec3(1.0, 0.85, 0.5), left * left) * left * (0.45 + 0.6 * S.sound.w);
     }
     gl_Position = toClip(centre + offset);

@@ -10,8 +10,9 @@ void main() {
         float across = local.y * 3.0;
         glow = exp(-across * across * 1.1) * (1.0 - smoothstep(0.6, 1.0, abs(local.x)));
     } else {
-        float d = length(local) * 3.0;
-        glow = exp(-d * d * 1.1) * (1.0 - smoothstep(2.4, 3.0, d));
+        // Two radii out the fall-off is down to a hundredth: the quad ends there.
+        float d = length(local) * 2.0;
+        glow = exp(-d * d * 1.1) * (1.0 - smoothstep(1.6, 2.0, d));
     }
     vec3 c = light * glow;
     color = vec4(c, max(c.r, max(c.g, c.b)));
