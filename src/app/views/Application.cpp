@@ -4,8 +4,10 @@
 #include "app/PackageKitUpdater.h"
 #include "app/views/Inspector.h"
 #include "app/views/Lifecycle.h"
+#include "app/views/MaterialGridView.h"
 #include "app/views/Menus.h"
 #include "app/views/Palette.h"
+#include "app/views/ParticleControlsView.h"
 #include "app/views/Workspace.h"
 #include "editor/Editor.h"
 #include "editor/views/DocumentPanels.h"
@@ -54,7 +56,16 @@ int runApplication(int& argc, char** argv) {
     Editor editor(
         &gpu->renderer(), [&gpu] { return gpu->makeCurrent(); }, &output);
     Workspace window(editor, *gpu);
-    window.setInspector(new Inspector(editor));
+    auto* inspector = new Inspector(editor);
+    Inspector::Panels panels;
+    panels.particles = [](Editor& e, const Uuid& id, QWidget* parent) -> QWidget* {
+        return new ParticleControlsView(e, id, parent);
+    };
+    panels.materialGrid = [](Editor& e, const Uuid& id, QWidget* parent) -> QWidget* {
+        return new MaterialGridView(e, id, parent);
+    };
+    inspector->setPanels(std::move(panels));
+    window.setInspector(inspector);
     DocumentPanels documents(&window);
     editor.attachDocuments(&documents);
     ExportPanels exports(&window);
