@@ -9,6 +9,7 @@
 #include "app/views/Palette.h"
 #include "app/views/ParticleControlsView.h"
 #include "app/views/Workspace.h"
+#include "earth/views/GlobeControls.h"
 #include "editor/Editor.h"
 #include "editor/views/DocumentPanels.h"
 #include "features/views/ExportPanels.h"
@@ -63,6 +64,9 @@ int runApplication(int& argc, char** argv) {
     };
     panels.materialGrid = [](Editor& e, const Uuid& id, QWidget* parent) -> QWidget* {
         return new MaterialGridView(e, id, parent);
+    };
+    panels.globe = [&gpu](Editor& e, const Uuid& id, QWidget* parent) -> QWidget* {
+        return new GlobeControls(e, gpu->renderer().earth(), id, parent);
     };
     inspector->setPanels(std::move(panels));
     window.setInspector(inspector);
