@@ -1,7 +1,7 @@
 // The stage's cost: frames of 1920 × 1080 drawn headless, each case reported as "ratio", its CPU
 // time per frame (every thread of the process, so the software rasteriser's too) over that of a
 // constant-colour full-screen pass measured alongside it. The ratio carries between
-// machines where the wall time does not. Cases: the constant pass, a tinted surface, the same
+// machines where the wall time does not. Cases: the constant pass, a plain surface, the same
 // surface clipped by 48 and by 576 outline points, a bent one, every effect full screen, and a
 // wall of 32 surfaces with mixed looks, outlines and bends, and every animated background.
 
@@ -112,9 +112,17 @@ Layer fullScreen(const Face& face) {
     return Layer(face, Layer::unit, output, false, std::nullopt);
 }
 
-// The tinted fill: the globe draws it while no earth picture has arrived.
+// The surface of tintedSurface, clippedSurface and bentSurface. No look draws a plain fill now,
+// so these cases draw the one the surface pass has: a scan frame, plain white light over the
+// surface through the same warp, mesh and clip mask as any look.
 Face tinted() {
-    return Face::make("Tinted", Effect::blueMarble, {}, float(width) / height);
+    return Face::make("Plain", Effect::trace, {}, float(width) / height);
+}
+
+Layer plain(const Face& face) {
+    Layer layer = fullScreen(face);
+    layer.u.mode.y = float(Pass::scanFrame);
+    return layer;
 }
 
 void constantPass(benchmark::State& state) {
@@ -123,12 +131,12 @@ void constantPass(benchmark::State& state) {
 BENCHMARK(constantPass)->Unit(benchmark::kMillisecond);
 
 void tintedSurface(benchmark::State& state) {
-    const std::vector<Layer> layers{fullScreen(tinted())};
+    const std::vector<Layer> layers{plain(tinted())};
     measure(state, [&](int n) { drawLayers(layers, n); });
 }
 BENCHMARK(tintedSurface)->Unit(benchmark::kMillisecond);
 
-// A tinted surface clipped by a silhouette and cut-outs of `Arg` points in all: an outline of
+// The plain surface clipped by a silhouette and cut-outs of `Arg` points in all: an outline of
 // two thirds of them and one cut-out of the rest (48 = 32 + 16), or a 64-point outline and eight
 // 64-point cut-outs (576).
 void clippedSurface(benchmark::State& state) {
@@ -143,7 +151,7 @@ void clippedSurface(benchmark::State& state) {
         for (int k = 0; k < cuts; ++k)
             face.cuts.push_back(test::ring(64, {0.2 + 0.6 * k / std::max(cuts - 1, 1), 0.5}, 0.04));
     }
-    const std::vector<Layer> layers{fullScreen(face)};
+    const std::vector<Layer> layers{plain(face)};
     measure(state, [&](int n) { drawLayers(layers, n); });
 }
 BENCHMARK(clippedSurface)->Arg(48)->Arg(576)->Unit(benchmark::kMillisecond);
@@ -151,7 +159,7 @@ BENCHMARK(clippedSurface)->Arg(48)->Arg(576)->Unit(benchmark::kMillisecond);
 void bentSurface(benchmark::State& state) {
     Face face = tinted();
     face.bends = std::vector<Vec2>{{0.02, -0.03}, {0.03, 0.01}, {-0.01, 0.04}, {-0.03, -0.01}, {0.02, 0.02}};
-    const std::vector<Layer> layers{fullScreen(face)};
+    const std::vector<Layer> layers{plain(face)};
     measure(state, [&](int n) { drawLayers(layers, n); });
 }
 BENCHMARK(bentSurface)->Unit(benchmark::kMillisecond);
