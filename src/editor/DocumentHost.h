@@ -16,11 +16,16 @@ public:
 
     virtual ~DocumentHost() = default;
 
-    // A modal save panel that proposes the file name `name` and offers only map documents; none
-    // when the user does not confirm.
-    virtual std::optional<std::filesystem::path> saveLocation(const std::string& name) = 0;
+    // Both file panels start in `folder`, the open document's own folder; with none (a document
+    // without a file) they start in the user's home.
+
+    // A modal save panel that proposes the file name `name` in `folder` and offers only map
+    // documents; none when the user does not confirm.
+    virtual std::optional<std::filesystem::path>
+    saveLocation(const std::string& name, const std::optional<std::filesystem::path>& folder) = 0;
     // A modal open panel that offers only map documents; none when the user does not confirm.
-    virtual std::optional<std::filesystem::path> openLocation() = 0;
+    virtual std::optional<std::filesystem::path>
+    openLocation(const std::optional<std::filesystem::path>& folder) = 0;
     // The modal question `text` with the buttons "Save", "Cancel" and "Discard".
     virtual Choice askSave(const std::string& text) = 0;
     // Shows an error the user has to read, modally.

@@ -26,6 +26,13 @@ std::string quoted(const std::filesystem::path& path) {
     return "\u201C" + path.filename().string() + "\u201D";
 }
 
+// Where the file panels start: the folder of the open document's file; none for a document
+// without one, so the panels pick their own place.
+std::optional<std::filesystem::path> folderOf(const std::optional<std::filesystem::path>& url) {
+    if (!url || !url->has_parent_path()) return std::nullopt;
+    return url->parent_path();
+}
+
 } // namespace
 
 bool isMapDocument(const std::filesystem::path& path) {
@@ -59,7 +66,7 @@ bool Editor::save(bool as) {
         target = *url_;
     } else {
         if (!documents_) return false;
-        const auto chosen = documents_->saveLocation(title() + ".velmo");
+        const auto chosen = documents_->saveLocation(title() + ".velmo", folderOf(url_));
         if (!chosen || chosen->empty()) return false;
         target = *chosen;
     }
@@ -105,7 +112,7 @@ void Editor::load(MapFile map, std::optional<std::filesystem::path> file,
 
 void Editor::open() {
     if (!documents_) return;
-    const auto location = documents_->openLocation();
+    const auto location = documents_->openLocation(folderOf(url_));
     if (!location || location->empty() || !isMapDocument(*location)) return;
     // The question comes first and the file is read after it, so a "Save" onto the very file
     // being opened is what gets loaded.

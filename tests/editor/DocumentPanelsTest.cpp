@@ -4,9 +4,12 @@
 #include "editor/views/DocumentPanels.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -68,14 +71,51 @@ TEST(DocumentPanels, TheSavePanelProposesTheNameAndKeepsTheMapsExtension) {
         panel.selectFile(QStringLiteral("Show.txt"));
         static_cast<QDialog&>(panel).accept();
     });
-    const auto chosen = panels.saveLocation("Light Study.velmo");
+    const auto chosen = panels.saveLocation("Light Study.velmo", std::nullopt);
     EXPECT_EQ(filters, QStringList{"Velmo Map (*.velmo *.VELMO)"});
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("Light Study.velmo"))) << proposed.toStdString();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->filename(), "Show.txt.velmo");
 
     whenShown<QFileDialog>([](QFileDialog& panel) { panel.reject(); });
-    EXPECT_EQ(panels.saveLocation("Untitled.velmo"), std::nullopt);
+    EXPECT_EQ(panels.saveLocation("Untitled.velmo", std::nullopt), std::nullopt);
+}
+
+QString canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
+
+TEST(DocumentPanels, ThePanelsStartInTheDocumentsFolderElseInTheHome) {
+    DocumentPanels panels;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = QFile::encodeName(dir.path()).toStdString();
+    const struct {
+        const char* what;
+        std::optional<std::filesystem::path> folder;
+        QString start;
+    } cases[] = {{"the document's folder", folder, dir.path()},
+                 {"no file", std::nullopt, QDir::homePath()},
+                 {"a folder since removed", folder / "gone", QDir::homePath()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString opened, proposed;
+        whenShown<QFileDialog>([&](QFileDialog& panel) {
+            opened = panel.directory().absolutePath();
+            panel.reject();
+        });
+        EXPECT_EQ(panels.openLocation(c.folder), std::nullopt);
+        EXPECT_EQ(canonical(opened), canonical(c.start));
+
+        // The save panel proposes the map's name there.
+        whenShown<QFileDialog>([&](QFileDialog& panel) {
+            proposed = panel.selectedFiles().value(0);
+            panel.reject();
+        });
+        EXPECT_EQ(panels.saveLocation("Light Study.velmo", c.folder), std::nullopt);
+        EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("Light Study.velmo"));
+        EXPECT_EQ(canonical(QFileInfo(proposed).path()), canonical(c.start));
+    }
 }
 
 } // namespace

@@ -26,14 +26,19 @@ struct FakeDesk : DocumentHost {
     std::optional<fs::path> openAt;
     Choice answer = Choice::cancel;
     std::vector<std::string> proposed, questions, errors;
+    // The folder each panel was to start in, save and open panels alike, in order.
+    std::vector<std::optional<fs::path>> folders;
     int opens = 0;
 
-    std::optional<fs::path> saveLocation(const std::string& name) override {
+    std::optional<fs::path> saveLocation(const std::string& name,
+                                         const std::optional<fs::path>& folder) override {
         proposed.push_back(name);
+        folders.push_back(folder);
         return saveAt;
     }
-    std::optional<fs::path> openLocation() override {
+    std::optional<fs::path> openLocation(const std::optional<fs::path>& folder) override {
         ++opens;
+        folders.push_back(folder);
         return openAt;
     }
     Choice askSave(const std::string& text) override {
@@ -121,6 +126,25 @@ TEST_F(Documents, SaveWritesTheDocumentAndTheTitleFollowsTheFile) {
     ASSERT_TRUE(editor.save(true));
     EXPECT_EQ(desk.proposed.back(), "Show.velmo");
     EXPECT_EQ(editor.title(), "Copy");
+}
+
+TEST_F(Documents, ThePanelsStartInTheFolderOfTheDocumentsFile) {
+    // No file yet: no folder, the panels choose.
+    editor.open();
+    desk.saveAt = file("Show.velmo");
+    ASSERT_TRUE(editor.save(false));
+    // From then on both panels start beside the file, and follow it when it moves.
+    ASSERT_TRUE(fs::create_directory(file("tour")));
+    desk.saveAt = file("tour") / "Copy.velmo";
+    ASSERT_TRUE(editor.save(true));
+    editor.open();
+    EXPECT_EQ(desk.folders, (std::vector<std::optional<fs::path>>{
+                                std::nullopt, std::nullopt, file("Show.velmo").parent_path(), file("tour")}));
+    // A new map has no file again.
+    desk.answer = Choice::discard;
+    editor.load(MapFile{}, std::nullopt, std::nullopt);
+    editor.open();
+    EXPECT_EQ(desk.folders.back(), std::nullopt);
 }
 
 struct FailedSave : Documents {

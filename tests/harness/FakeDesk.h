@@ -14,11 +14,14 @@ struct FakeDesk : DocumentHost {
     Choice answer = Choice::cancel;
     std::vector<std::string> proposed, questions, errors;
 
-    std::optional<std::filesystem::path> saveLocation(const std::string& name) override {
+    std::optional<std::filesystem::path> saveLocation(const std::string& name,
+                                                      const std::optional<std::filesystem::path>&) override {
         proposed.push_back(name);
         return saveAt;
     }
-    std::optional<std::filesystem::path> openLocation() override { return openAt; }
+    std::optional<std::filesystem::path> openLocation(const std::optional<std::filesystem::path>&) override {
+        return openAt;
+    }
     Choice askSave(const std::string& text) override {
         questions.push_back(text);
         return answer;

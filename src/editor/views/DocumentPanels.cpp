@@ -1,5 +1,6 @@
 #include "editor/views/DocumentPanels.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,12 +14,24 @@ std::filesystem::path localPath(const QString& file) {
     return std::filesystem::path(QFile::encodeName(file).toStdString());
 }
 
+// The folder a panel starts in: the document's folder while it still exists, else the user's
+// home, never the folder the program happened to be started from.
+QString startFolder(const std::optional<std::filesystem::path>& folder) {
+    if (folder) {
+        const QString path = QFile::decodeName(folder->c_str());
+        if (QFileInfo(path).isDir()) return path;
+    }
+    return QDir::homePath();
+}
+
 } // namespace
 
 const QString DocumentPanels::filter = QStringLiteral("Velmo Map (*.velmo *.VELMO)");
 
-std::optional<std::filesystem::path> DocumentPanels::saveLocation(const std::string& name) {
-    QFileDialog panel(window_, QString(), QString::fromStdString(name), filter);
+std::optional<std::filesystem::path>
+DocumentPanels::saveLocation(const std::string& name, const std::optional<std::filesystem::path>& folder) {
+    QFileDialog panel(window_, QString(), QDir(startFolder(folder)).filePath(QString::fromStdString(name)),
+                      filter);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     panel.setDefaultSuffix(QStringLiteral("velmo"));
@@ -29,8 +42,9 @@ std::optional<std::filesystem::path> DocumentPanels::saveLocation(const std::str
     return localPath(file);
 }
 
-std::optional<std::filesystem::path> DocumentPanels::openLocation() {
-    const QString file = QFileDialog::getOpenFileName(window_, QString(), QString(), filter);
+std::optional<std::filesystem::path>
+DocumentPanels::openLocation(const std::optional<std::filesystem::path>& folder) {
+    const QString file = QFileDialog::getOpenFileName(window_, QString(), startFolder(folder), filter);
     if (file.isEmpty()) return std::nullopt;
     return localPath(file);
 }

@@ -18,8 +18,10 @@ public:
     // The dialogs' file filter.
     static const QString filter;
 
-    std::optional<std::filesystem::path> saveLocation(const std::string& name) override;
-    std::optional<std::filesystem::path> openLocation() override;
+    std::optional<std::filesystem::path>
+    saveLocation(const std::string& name, const std::optional<std::filesystem::path>& folder) override;
+    std::optional<std::filesystem::path>
+    openLocation(const std::optional<std::filesystem::path>& folder) override;
     Choice askSave(const std::string& text) override;
     void presentError(const std::string& message) override;
 
