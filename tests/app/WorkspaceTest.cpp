@@ -10,6 +10,7 @@
 #include "render/views/SurfaceView.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +54,11 @@ namespace {
 
 // The editor window over a real renderer, with the desktop's questions faked.
 struct EditorWindow : ::testing::Test {
-    static void SetUpTestSuite() { gpu = RendererContext::create(); }
+    static void SetUpTestSuite() {
+        // The application's look and icons, as the program sets them.
+        applyTheme(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        gpu = RendererContext::create();
+    }
     static void TearDownTestSuite() { gpu.reset(); }
     void SetUp() override {
         editor = std::make_unique<Editor>(&gpu->renderer(), [] { return gpu->makeCurrent(); });
@@ -214,6 +219,31 @@ TEST_F(EditorWindowList, ShowsLightStudyAndEditsThroughTheList) {
 TEST_F(EditorWindowList, HeaderControlsNeverTakeTheKeyboardFocus) {
     for (QToolButton* control : window->findChildren<QToolButton*>())
         EXPECT_EQ(control->focusPolicy(), Qt::NoFocus) << control->text().toStdString();
+}
+
+// The bounding box of the light pixels a widget paints: its glyph over the dark panel.
+QRect glyph(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() > 128) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(EditorWindowList, TheHeadersIconButtonsDrawTheirIconsAtFullSize) {
+    for (const char* tip : {"Add a surface", "Undo", "Redo"}) {
+        SCOPED_TRACE(tip);
+        QToolButton* control = nullptr;
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->toolTip() == QLatin1String(tip)) control = b;
+        ASSERT_TRUE(control);
+        // Breeze draws these glyphs across more than half the icon's square (11 of 16 for the plus);
+        // a button too small for its padding shrinks the icon to a speck.
+        const QRect box = glyph(*control);
+        EXPECT_GE(std::max(box.width(), box.height()), control->iconSize().width() * 5 / 8)
+            << box.width() << " x " << box.height();
+    }
 }
 
 } // namespace

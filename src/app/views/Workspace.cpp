@@ -278,7 +278,6 @@ QWidget* Workspace::makeSurfaceColumn() {
     row->addStretch(1);
     auto* add = button(title, {}, QStringLiteral("Add a surface"));
     add->setIcon(tintedIcon("list-add", palette().color(QPalette::WindowText)));
-    add->setFixedSize(24, 24);
     add->setToolButtonStyle(Qt::ToolButtonIconOnly);
     add->setPopupMode(QToolButton::InstantPopup);
     paint(add, palette().color(QPalette::WindowText), Qt::transparent, 6);
