@@ -66,4 +66,13 @@ Layer previewLayer(const Face& preview) {
     return Layer(preview, Layer::unit, Size{180, 120}, false, std::nullopt);
 }
 
+std::vector<std::pair<std::string, Layer>> previewRequests(const Face& face) {
+    std::vector<std::pair<std::string, Layer>> requests;
+    for (const MaterialTile& tile : materialTiles(face)) {
+        const Face preview = previewSurface(face, tile);
+        requests.emplace_back(previewKey(preview), previewLayer(preview));
+    }
+    return requests;
+}
+
 } // namespace velmo

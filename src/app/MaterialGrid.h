@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,5 +43,7 @@ Face previewSurface(const Face& face, const MaterialTile& tile);
 std::string previewKey(const Face& preview);
 // The draw record of a preview: the unit square at 180 × 120, no grid, no trace path.
 Layer previewLayer(const Face& preview);
+// What the grid of `face` asks the editor to render: each tile's cache key and draw record, in order.
+std::vector<std::pair<std::string, Layer>> previewRequests(const Face& face);
 
 } // namespace velmo

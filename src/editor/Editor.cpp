@@ -63,7 +63,8 @@ void Editor::fitStartCanvas() {
 }
 
 Editor::~Editor() {
-    dropThumbnail();
+    dropThumbnail(effectThumbnails_);
+    dropThumbnail(materialThumbnails_);
 }
 
 // MARK: - Document
@@ -359,66 +360,128 @@ Renderer* Editor::gpu() const {
 
 // MARK: - Thumbnails
 
+Editor::ThumbnailRun::ThumbnailRun(bool effect) : effect(effect) {}
+Editor::ThumbnailRun::~ThumbnailRun() = default;
+
 void Editor::loadThumbnails() {
-    if (!engine_ || thumbnailRun_ != 0) return;
-    const std::uint64_t run = thumbnailRun_ = ++thumbnailRuns_;
-    QMetaObject::invokeMethod(
-        this, [this, run] { renderThumbnail(run, 0); }, Qt::QueuedConnection);
+    if (effectThumbnails_.id != 0) return;
+    std::vector<ThumbnailJob> jobs;
+    for (const Effect effect : effectLibrary)
+        jobs.push_back({[this, effect] { return thumbnails_.contains(effect); },
+                        [effect] {
+                            // A lone new surface of that effect over the whole picture.
+                            const Face surface = Face::make("", effect, {}, 1.55f);
+                            return Layer(surface, Layer::unit, {144, 94}, false, std::nullopt);
+                        },
+                        [this, effect](std::optional<Image> image) {
+                            if (!image) return;
+                            thumbnails_[effect] = std::move(*image);
+                            emit thumbnailsChanged();
+                        }});
+    startThumbnails(effectThumbnails_, std::move(jobs));
 }
 
 void Editor::cancelThumbnails() {
-    thumbnailRun_ = 0;
-    dropThumbnail();
+    stopThumbnails(effectThumbnails_);
 }
 
-void Editor::dropThumbnail() {
-    if (!thumbnail_) return;
+std::uint64_t Editor::loadMaterialPreviews(std::vector<std::pair<std::string, Layer>> previews) {
+    if (!engine_) return 0;
+    const std::uint64_t request = ++thumbnailRuns_;
+    std::vector<ThumbnailJob> jobs;
+    for (auto& [key, layer] : previews)
+        jobs.push_back({[this, key] { return materialPreviews_.contains(key); },
+                        [layer = std::move(layer)] { return layer; },
+                        [this, key](std::optional<Image> image) {
+                            if (image)
+                                materialPreviews_[key] = std::move(*image);
+                            else if (!materialPreviews_.erase(key))
+                                return;
+                            emit thumbnailsChanged();
+                        },
+                        request});
+    startThumbnails(materialThumbnails_, std::move(jobs));
+    return request;
+}
+
+void Editor::cancelMaterialPreviews(std::uint64_t request) {
+    ThumbnailRun& run = materialThumbnails_;
+    if (request == 0 || run.id == 0) return;
+    std::erase_if(run.jobs, [request](const ThumbnailJob& job) { return job.request == request; });
+    if (run.pending && run.current.request == request) {
+        dropThumbnail(run);
+        // The poll of the dropped picture goes stale; the rest carries on.
+        const std::uint64_t id = run.id = ++thumbnailRuns_;
+        QMetaObject::invokeMethod(
+            this, [this, &run, id] { renderThumbnail(run, id); }, Qt::QueuedConnection);
+    } else if (!run.pending && run.jobs.empty()) {
+        run.id = 0;
+    }
+}
+
+void Editor::startThumbnails(ThumbnailRun& run, std::vector<ThumbnailJob> jobs) {
+    if (!engine_) return;
+    for (ThumbnailJob& job : jobs)
+        run.jobs.push_back(std::move(job));
+    if (run.id != 0) return;
+    const std::uint64_t id = run.id = ++thumbnailRuns_;
+    QMetaObject::invokeMethod(
+        this, [this, &run, id] { renderThumbnail(run, id); }, Qt::QueuedConnection);
+}
+
+void Editor::stopThumbnails(ThumbnailRun& run) {
+    run.id = 0;
+    run.jobs.clear();
+    dropThumbnail(run);
+}
+
+void Editor::dropThumbnail(ThumbnailRun& run) {
+    if (!run.pending) return;
     gpu(); // its GPU objects go with the renderer's context
-    thumbnail_.reset();
+    run.pending.reset();
 }
 
-void Editor::renderThumbnail(std::uint64_t run, std::size_t index) {
-    if (run != thumbnailRun_) return;
-    while (index < effectLibrary.size() && thumbnails_.contains(effectLibrary[index]))
-        ++index;
-    if (index == effectLibrary.size()) {
-        thumbnailRun_ = 0;
+void Editor::renderThumbnail(ThumbnailRun& run, std::uint64_t id) {
+    if (id != run.id) return;
+    while (!run.jobs.empty() && run.jobs.front().cached())
+        run.jobs.pop_front();
+    if (run.jobs.empty()) {
+        stopThumbnails(run);
         return;
     }
-    const Effect effect = effectLibrary[index];
-    // A lone new surface of that effect over the whole picture.
-    const Face surface = Face::make("", effect, {}, 1.55f);
-    const Layer layer(surface, Layer::unit, {144, 94}, false, std::nullopt);
+    run.current = std::move(run.jobs.front());
+    run.jobs.pop_front();
+    const Layer layer = run.current.layer();
     Renderer* renderer = gpu();
-    if (auto pending = renderer ? renderer->thumbnail(layer, true) : std::nullopt) {
-        thumbnail_ = std::make_unique<Thumbnail>(std::move(*pending));
-        finishThumbnail(run, index);
+    if (auto pending = renderer ? renderer->thumbnail(layer, run.effect) : std::nullopt) {
+        run.pending = std::make_unique<Thumbnail>(std::move(*pending));
+        finishThumbnail(run, id);
         return;
     }
     // The next one on a later turn, so the views draw in between; the call goes with the editor.
     QMetaObject::invokeMethod(
-        this, [this, run, index] { renderThumbnail(run, index + 1); }, Qt::QueuedConnection);
+        this, [this, &run, id] { renderThumbnail(run, id); }, Qt::QueuedConnection);
 }
 
-void Editor::finishThumbnail(std::uint64_t run, std::size_t index) {
+void Editor::finishThumbnail(ThumbnailRun& run, std::uint64_t id) {
     // A cancel has dropped the picture already; a later run may be holding its own.
-    if (run != thumbnailRun_ || !thumbnail_) return;
+    if (id != run.id || !run.pending) return;
     if (!gpu()) {
-        dropThumbnail();
-    } else if (!thumbnail_->ready()) {
+        dropThumbnail(run);
+    } else if (!run.pending->ready()) {
         // A thumbnail takes the GPU a few milliseconds; asking again soon costs nothing.
         constexpr int pollMilliseconds = 4;
-        QTimer::singleShot(pollMilliseconds, this, [this, run, index] { finishThumbnail(run, index); });
+        QTimer::singleShot(pollMilliseconds, this, [this, &run, id] { finishThumbnail(run, id); });
         return;
     } else {
-        if (auto image = thumbnail_->image()) {
-            thumbnails_[effectLibrary[index]] = std::move(*image);
-            emit thumbnailsChanged();
-        }
-        thumbnail_.reset();
+        std::optional<Image> image = run.pending->image();
+        run.pending.reset();
+        // Storing tells the views, which may queue or cancel requests: the job is done with first.
+        const auto store = std::move(run.current.store);
+        store(std::move(image));
     }
     QMetaObject::invokeMethod(
-        this, [this, run, index] { renderThumbnail(run, index + 1); }, Qt::QueuedConnection);
+        this, [this, &run, id] { renderThumbnail(run, id); }, Qt::QueuedConnection);
 }
 
 } // namespace velmo

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -296,7 +297,14 @@ public:
     // without a renderer; after a cancel, a new run renders only what is still missing.
     void loadThumbnails();
     void cancelThumbnails();
-    bool loadingThumbnails() const { return thumbnailRun_ != 0; }
+    bool loadingThumbnails() const { return effectThumbnails_.id != 0; }
+    // Renders the preset grid's previews (cache key and draw record each) that materialPreviews()
+    // lacks in the same way, storing each under its key and telling thumbnailsChanged. Requests
+    // queue up behind one another. Gives the request's number (0: no renderer), which cancels it
+    // and only it (the grid that asked goes away or shows another library).
+    std::uint64_t loadMaterialPreviews(std::vector<std::pair<std::string, Layer>> previews);
+    void cancelMaterialPreviews(std::uint64_t run);
+    bool loadingMaterialPreviews() const { return materialThumbnails_.id != 0; }
 
 signals:
     void mapChanged();
@@ -344,11 +352,32 @@ private:
     // Adds a surface and the positions of its corners, as one step, and selects nothing yet.
     void addFace(Face face, const std::vector<Pin>& corners);
     void install(MapFile map, std::optional<std::filesystem::path> file, std::optional<std::string> example);
-    void renderThumbnail(std::uint64_t run, std::size_t index);
+    // One picture of a thumbnail run: skipped when already cached, else drawn and stored.
+    struct ThumbnailJob {
+        std::function<bool()> cached;
+        std::function<Layer()> layer;
+        std::function<void(std::optional<Image>)> store;
+        std::uint64_t request = 0; // who asked, for a cancel
+    };
+    // A queue of thumbnails, drawn one at a time through the event loop. `id` is the run under way
+    // (0: none); every start takes a new number, so a stopped run's queued step finds itself stale.
+    struct ThumbnailRun {
+        explicit ThumbnailRun(bool effect);
+        ~ThumbnailRun();
+        const bool effect; // the gallery's size and moment, or a preset preview's
+        std::uint64_t id = 0;
+        std::deque<ThumbnailJob> jobs;
+        ThumbnailJob current;               // the one the GPU is working on
+        std::unique_ptr<Thumbnail> pending; // its picture
+    };
+    // Queues the jobs, starting the run unless it is under way.
+    void startThumbnails(ThumbnailRun& run, std::vector<ThumbnailJob> jobs);
+    void stopThumbnails(ThumbnailRun& run);
+    void renderThumbnail(ThumbnailRun& run, std::uint64_t id);
     // Stores the picture under way once the GPU has finished it, asking again a moment later
     // until then; the window never waits on the GPU.
-    void finishThumbnail(std::uint64_t run, std::size_t index);
-    void dropThumbnail();
+    void finishThumbnail(ThumbnailRun& run, std::uint64_t id);
+    void dropThumbnail(ThumbnailRun& run);
     // The renderer, with its context current, or null.
     Renderer* gpu() const;
 
@@ -395,11 +424,10 @@ private:
     bool gesture_ = false;
     DocumentHost* documents_ = nullptr;
     std::optional<std::string> exampleTitle_ = "Light Study";
-    // The thumbnail run under way (0: none); every start takes a new number, so a cancelled run's
-    // queued step finds itself stale.
-    std::uint64_t thumbnailRun_ = 0;
+    // The effect gallery's run and the preset grid's, each with its own picture under way.
+    ThumbnailRun effectThumbnails_{true};
+    ThumbnailRun materialThumbnails_{false};
     std::uint64_t thumbnailRuns_ = 0;
-    std::unique_ptr<Thumbnail> thumbnail_; // the picture the GPU is working on
 };
 
 } // namespace velmo

@@ -98,7 +98,9 @@ MaterialGridView::MaterialGridView(Editor& editor, const Uuid& face, QWidget* pa
     refresh();
 }
 
-MaterialGridView::~MaterialGridView() = default;
+MaterialGridView::~MaterialGridView() {
+    editor_.cancelMaterialPreviews(previews_);
+}
 
 void MaterialGridView::build(const Face& face) {
     for (MaterialTileButton* tile : tiles_)
@@ -119,6 +121,9 @@ void MaterialGridView::build(const Face& face) {
     }
     library_ = face.library();
     particles_ = particleMode(face);
+    // The previews of these tiles that the editor lacks, in place of those of the former tiles.
+    editor_.cancelMaterialPreviews(previews_);
+    previews_ = editor_.loadMaterialPreviews(previewRequests(face));
 }
 
 void MaterialGridView::refresh() {

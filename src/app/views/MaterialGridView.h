@@ -2,12 +2,14 @@
 // The preset grid's widget: one tile per particle preset or background over its rules, each tile
 // the preset's preview (when the editor's preview cache has one) over its name, outlined in the
 // accent colour while chosen. A tap applies the preset as one undo step and leaves the test grid.
-// It updates in place on the editor's changes; a change of library rebuilds the tiles.
+// It updates in place on the editor's changes; a change of library rebuilds the tiles and asks the
+// editor to render the previews it lacks, a run the grid stops when it goes.
 
 #include "document/Kinds.h"
 #include "support/Uuid.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -35,6 +37,7 @@ private:
     std::vector<MaterialTileButton*> tiles_;
     std::optional<MaterialLibrary> library_; // the library the tiles were made for
     bool particles_ = false;
+    std::uint64_t previews_ = 0; // the editor's preview run for these tiles
 };
 
 } // namespace velmo
