@@ -129,11 +129,14 @@ void Editor::stopUnusedCamera() {
     if (!shown) feed_.cancelCapture(std::nullopt);
 }
 
-const Face* Editor::face() const {
-    if (!selected_) return nullptr;
+const Face* Editor::face(const Uuid& id) const {
     for (const Face& f : map_.faces)
-        if (f.id == *selected_) return &f;
+        if (f.id == id) return &f;
     return nullptr;
+}
+
+const Face* Editor::face() const {
+    return selected_ ? face(*selected_) : nullptr;
 }
 
 // MARK: - Layers

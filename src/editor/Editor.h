@@ -140,6 +140,8 @@ public:
     // The selected surface, or null when nothing is selected or no surface has that identifier.
     // Valid until the next assignment of the document.
     const Face* face() const;
+    // The surface with that identifier, or null when the document has none. Valid as `face()`.
+    const Face* face(const Uuid& id) const;
 
     // Tools.
     Tool tool() const { return tool_; }

@@ -60,13 +60,6 @@ std::string surfaceName(const MapFile& map) {
 
 } // namespace
 
-void Editor::commit(MapFile map) {
-    const bool open = stepOpen();
-    begin();
-    setMap(std::move(map));
-    if (!open) end();
-}
-
 void Editor::addFace(Face face, const std::vector<Pin>& corners) {
     MapFile map = map_;
     for (const Pin& corner : corners)

@@ -68,17 +68,19 @@ void Editor::undo(bool redo) {
     select(keep);
 }
 
-void Editor::update(const Uuid& id, const std::function<void(Face&)>& change) {
-    const auto it =
-        std::find_if(map_.faces.begin(), map_.faces.end(), [&](const Face& f) { return f.id == id; });
-    if (it == map_.faces.end()) return;
-    const std::size_t index = std::size_t(it - map_.faces.begin());
+void Editor::commit(MapFile map) {
     const bool open = stepOpen();
     begin();
-    MapFile changed = map_;
-    change(changed.faces[index]);
-    setMap(std::move(changed));
+    setMap(std::move(map));
     if (!open) end();
+}
+
+void Editor::update(const Uuid& id, const std::function<void(Face&)>& change) {
+    const Face* face = this->face(id);
+    if (!face) return;
+    MapFile changed = map_;
+    change(changed.faces[std::size_t(face - map_.faces.data())]);
+    commit(std::move(changed));
 }
 
 } // namespace velmo

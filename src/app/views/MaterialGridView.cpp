@@ -110,7 +110,7 @@ void MaterialGridView::build(const Face& face) {
     for (const MaterialTile& tile : materialTiles(face)) {
         auto* button = new MaterialTileButton(tile, this);
         connect(button, &QAbstractButton::clicked, this, [this, tile] {
-            const Face* f = panel::faceOf(editor_, id_);
+            const Face* f = editor_.face(id_);
             if (!f) return;
             if (auto change = tileEdit(*f, tile)) editor_.update(id_, std::move(*change));
             editor_.setGrid(GridMode::off); // also rebuilds, showing the material
@@ -127,7 +127,7 @@ void MaterialGridView::build(const Face& face) {
 }
 
 void MaterialGridView::refresh() {
-    const Face* face = panel::faceOf(editor_, id_);
+    const Face* face = editor_.face(id_);
     if (!face) return;
     if (library_ != face->library() || particles_ != particleMode(*face)) build(*face);
     for (MaterialTileButton* tile : tiles_)

@@ -144,7 +144,7 @@ ParticleControlsView::ParticleControlsView(Editor& editor, const Uuid& face, QWi
     colour_->setAccessibleName(QStringLiteral("Color"));
     colour_->setFixedSize(28, 20);
     connect(colour_, &QToolButton::clicked, this, [this] {
-        const Face* f = panel::faceOf(editor_, id_);
+        const Face* f = editor_.face(id_);
         if (!f) return;
         const Rgb t = particleColor(*f);
         const QColor chosen =
@@ -206,7 +206,7 @@ ParticleControlsView::ParticleControlsView(Editor& editor, const Uuid& face, QWi
     originColumn->addWidget(pad_);
     column->addWidget(originRow_);
 
-    const Face* f = panel::faceOf(editor_, id_);
+    const Face* f = editor_.face(id_);
     const ParticlePreset preset = f && f->particles ? f->particles->preset : ParticlePreset::rain;
     for (const ParticleSlider& s : particleSliders(preset)) {
         auto* box = new QWidget(this);
@@ -236,7 +236,7 @@ ParticleControlsView::ParticleControlsView(Editor& editor, const Uuid& face, QWi
 }
 
 void ParticleControlsView::refresh() {
-    const Face* f = panel::faceOf(editor_, id_);
+    const Face* f = editor_.face(id_);
     if (!f) return;
     const ParticleSettings settings = f->particles.value_or(ParticleSettings(ParticlePreset::rain));
     const ParticleRows r = particleRows(settings);

@@ -17,12 +17,6 @@ namespace velmo {
 
 namespace {
 
-const Face* faceOf(const Editor& editor, const Uuid& id) {
-    for (const Face& f : editor.map().faces)
-        if (f.id == id) return &f;
-    return nullptr;
-}
-
 QLabel* caption(QWidget* parent, qreal scale = 0.9) {
     auto* label = new QLabel(parent);
     QFont font = label->font();
@@ -90,7 +84,7 @@ GlobeControls::GlobeControls(Editor& editor, EarthFeed& feed, Uuid face, QWidget
     connect(opacity_, &QSlider::sliderReleased, this, [this] { editor_.end(); });
     connect(opacity_, &QSlider::valueChanged, this, [this](int steps) {
         const float value = float(steps) / 100;
-        const Face* f = faceOf(editor_, face_);
+        const Face* f = editor_.face(face_);
         if (f && std::abs(f->cloudOpacity.value_or(0.75f) - value) > 1e-4f)
             editor_.update(face_, [value](Face& face) { face.cloudOpacity = value; });
     });
@@ -115,7 +109,7 @@ void GlobeControls::showRow(Row& row, const GlobePanel::Row& state) {
 }
 
 void GlobeControls::refresh() {
-    const Face* face = faceOf(editor_, face_);
+    const Face* face = editor_.face(face_);
     if (!face) return;
     const auto p =
         GlobePanel::panel(*face, editor_.grid() != GridMode::off, feed_.status(), feed_.cloudReport());

@@ -111,7 +111,7 @@ void CameraControls::startOrStop() {
 }
 
 void CameraControls::refreshView() {
-    const Face* face = panel::faceOf(editor_, face_);
+    const Face* face = editor_.face(face_);
     if (!face) return;
     std::vector<std::string> ids;
     for (const auto& d : camera_.devices())

@@ -59,7 +59,7 @@ MediaTransport::MediaTransport(Editor& editor, Uuid face, QWidget* parent)
     connect(speed_, &QSlider::sliderReleased, this, [this] { editor_.end(); });
     connect(speed_, &QSlider::valueChanged, this, [this](int steps) {
         const float rate = float(steps) * MediaPanels::speedStep;
-        const Face* f = panel::faceOf(editor_, face_);
+        const Face* f = editor_.face(face_);
         if (f && std::abs(f->mediaRate.value_or(1) - rate) > 1e-4f)
             editor_.update(face_, [rate](Face& face) { face.mediaRate = rate; });
     });
@@ -141,7 +141,7 @@ std::string MediaControls::chooseFile(QWidget* parent) {
 void MediaControls::choose() {
     const std::string path = chooser_(this);
     if (path.empty()) return; // cancelled: nothing changes
-    const Face* face = panel::faceOf(editor_, face_);
+    const Face* face = editor_.face(face_);
     if (!face) return;
     const std::optional<std::string> previous = face->mediaPath;
     editor_.update(face_, [&](Face& f) {
@@ -164,7 +164,7 @@ void MediaControls::follow(const std::shared_ptr<MediaSource>& source) {
 }
 
 void MediaControls::refresh() {
-    const Face* face = panel::faceOf(editor_, face_);
+    const Face* face = editor_.face(face_);
     if (!face) return;
     const auto found = library_.sources().find(face_);
     const std::shared_ptr<MediaSource> source = found == library_.sources().end() ? nullptr : found->second;

@@ -2,9 +2,6 @@
 // The look the camera and media panels share: the accent button, the orange message, the
 // secondary notes, and the icons by the roles the panels use.
 
-#include "document/Face.h"
-#include "editor/Editor.h"
-
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -13,13 +10,6 @@
 #include <QPushButton>
 
 namespace velmo::panel {
-
-// The panel's surface in the editor's document, or null once it is gone.
-inline const Face* faceOf(const Editor& editor, const Uuid& id) {
-    for (const Face& f : editor.map().faces)
-        if (f.id == id) return &f;
-    return nullptr;
-}
 
 inline QIcon icon(const char* role) {
     static const std::pair<const char*, const char*> names[] = {
