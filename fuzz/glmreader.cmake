@@ -2,5 +2,3 @@
 # files the HDF5 library wrote:
 #   build/fuzz/fuzz/fuzz_glmreader -dict=fuzz/glmreader.dict CORPUS fuzz/seeds/glmreader
 velmo_fuzzer(fuzz_glmreader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/GLMReaderFuzz.cpp LIBS velmo_earth)
-target_compile_options(velmo_earth PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
-target_link_options(velmo_earth INTERFACE -fsanitize=address,undefined)

@@ -7,25 +7,17 @@
 #include "earth/Hdf5Bytes.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace velmo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& folder() {
-    static const fs::path f = [] {
-        fs::path p = fs::temp_directory_path() / ("velmo-glm-bench-" + std::to_string(::getpid()));
-        const std::string command =
-            "/usr/bin/python3 " VELMO_SOURCE "/tests/earth/glm_fixtures.py " + p.string() + " bench";
-        if (std::system(command.c_str()) != 0) std::abort();
-        return p;
-    }();
-    return f;
+// Written at build time by tests/earth/glm_fixtures.py.
+fs::path folder() {
+    return VELMO_GLM_FILES;
 }
 
 GLMReader::Bytes slurp(const fs::path& path) {

@@ -22,10 +22,6 @@ namespace {
 constexpr double radians = std::numbers::pi / 180;
 constexpr std::size_t maxBody = std::size_t(64) << 20;
 
-double wallClock() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 std::string_view text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -174,6 +170,14 @@ std::optional<double> day(std::string_view s) {
     return unixSeconds(sys_days(date));
 }
 
+double wallClock() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double Sources::now() const {
+    return clock ? clock() : wallClock();
+}
+
 // ---- downloads
 
 Bytes download(const std::string& url, std::stop_token stop, std::chrono::seconds idle) {
@@ -197,7 +201,6 @@ Bytes download(const std::string& url, std::stop_token stop, std::chrono::second
 
 std::optional<std::vector<EarthPoint>> points(EarthLayer layer, const Sources& sources,
                                               std::stop_token stop) {
-    const auto now = sources.clock ? sources.clock : wallClock;
     switch (layer) {
     case EarthLayer::weather:
         return std::nullopt;
@@ -206,12 +209,12 @@ std::optional<std::vector<EarthPoint>> points(EarthLayer layer, const Sources& s
     case EarthLayer::fires: {
         const Bytes body = download(
             sources.fires + "/data/active_fire/noaa-20-viirs-c2/csv/J1_VIIRS_C2_Global_24h.csv", stop);
-        return parseFires(body, now(), stop);
+        return parseFires(body, sources.now(), stop);
     }
     case EarthLayer::lightning: {
-        auto second =
-            std::async(std::launch::async, [&] { return fetchSatellite(sources.buckets[1], now(), stop); });
-        const auto first = fetchSatellite(sources.buckets[0], now(), stop);
+        auto second = std::async(std::launch::async,
+                                 [&] { return fetchSatellite(sources.buckets[1], sources.now(), stop); });
+        const auto first = fetchSatellite(sources.buckets[0], sources.now(), stop);
         const auto other = second.get();
         if (!first && !other) return std::nullopt;
         std::vector<EarthPoint> all = first.value_or(std::vector<EarthPoint>{});
@@ -364,22 +367,11 @@ std::optional<std::vector<EarthPoint>> fetchSatellite(const std::string& bucket,
     std::string chosen;
     for (const auto& prefix : prefixes) {
         if (stop.stop_requested()) return std::nullopt;
-        HttpRequest request;
-        request.url = bucket + "/?list-type=2&prefix=" + percentEncoded(prefix) +
-                      "&start-after=" + percentEncoded(after);
-        request.idle = std::chrono::seconds(20);
-        request.decode = true;
-        request.redirects = "https";
-        request.stop = stop;
-        request.accept = [](long status, const HttpRequest::Headers&) -> std::optional<std::size_t> {
-            if (status != 200) return std::nullopt;
-            return maxBody;
-        };
         try {
-            const HttpResponse response = httpGet(request);
-            if (response.refused || response.overflow || response.truncated || response.status != 200)
-                continue;
-            const auto keys = listingKeys(text(response.body), prefix, t, now);
+            const Bytes body = download(bucket + "/?list-type=2&prefix=" + percentEncoded(prefix) +
+                                            "&start-after=" + percentEncoded(after),
+                                        stop, std::chrono::seconds(20));
+            const auto keys = listingKeys(text(body), prefix, t, now);
             if (!keys) continue;
             for (const auto& key : *keys)
                 chosen = std::max(chosen, key);

@@ -44,7 +44,13 @@ struct Sources {
     std::function<double()> clock;
     // The live cloud picture: a 4,096 × 2,048 PNG whose alpha is the cloud cover.
     std::string clouds = "https://clouds.matteason.co.uk";
+
+    // The time of `clock`, or of the system clock when it is empty.
+    double now() const;
 };
+
+// The system clock in Unix seconds.
+double wallClock();
 
 // The body of a GET answered with status 200. Compressed bodies are decoded; bodies above 64 MiB
 // are refused; redirects are followed to https addresses only. Throws HttpError (earth/Http.h)

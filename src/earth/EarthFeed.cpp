@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <png.h>
 #include <sys/timerfd.h>
@@ -22,10 +21,6 @@ namespace {
 
 constexpr double threeHours = 10'800;
 constexpr double oneDay = 86'400;
-
-double systemClock() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // A one-shot timer on CLOCK_BOOTTIME, so a sleep keeps counting while the computer is suspended,
 // read by the event loop: no thread waits for hours.
@@ -73,7 +68,7 @@ struct EarthFeed::Loop {
 };
 
 EarthFeed::EarthFeed(Services services) : services_(std::move(services)) {
-    if (!services_.clock) services_.clock = systemClock;
+    if (!services_.clock) services_.clock = EarthData::wallClock;
     if (!services_.sleep) {
         services_.sleep = [](double seconds, std::function<void()> wake) -> Pending {
             return std::make_shared<BootTimer>(seconds, std::move(wake));
@@ -105,9 +100,7 @@ EarthFeed::~EarthFeed() {
 std::set<EarthLayer> EarthFeed::needed(std::span<const Face> faces) {
     std::set<EarthLayer> layers;
     for (const Face& f : faces) {
-        if (!f.visible || f.camera == true || f.media == true || f.library() != MaterialLibrary::effects ||
-            f.effect != Effect::blueMarble)
-            continue;
+        if (!f.visible || f.library() != MaterialLibrary::effects || f.effect != Effect::blueMarble) continue;
         if (f.weather.value_or(true) && (!f.cloudOpacity || *f.cloudOpacity > 0))
             layers.insert(EarthLayer::weather);
         if (f.storms.value_or(true)) layers.insert({EarthLayer::storms, EarthLayer::lightning});
@@ -329,7 +322,7 @@ std::optional<EarthFeed::Result> EarthFeed::fetch(EarthLayer layer, const EarthD
                                                   std::stop_token stop) {
     try {
         if (layer == EarthLayer::weather) {
-            const double now = sources.clock ? sources.clock() : systemClock();
+            const double now = sources.now();
             const auto bytes = EarthData::download(cloudAddress(sources.clouds, now), stop);
             if (stop.stop_requested()) return std::nullopt;
             auto clouds = weather(bytes, true);
@@ -356,8 +349,7 @@ std::optional<EarthPicture> EarthFeed::weather(std::span<const std::uint8_t> png
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
-    if (!(image.format & PNG_FORMAT_FLAG_ALPHA) || image.width != std::uint32_t(width) ||
-        image.height != std::uint32_t(height)) {
+    if (!(image.format & PNG_FORMAT_FLAG_ALPHA)) {
         png_image_free(&image);
         return std::nullopt;
     }

@@ -58,7 +58,6 @@ public:
 
     // Starts nothing.
     explicit EarthFeed(Services services = {});
-    explicit EarthFeed(std::function<double()> clock) : EarthFeed(Services{std::move(clock), {}, {}}) {}
     // Cancels every refresh loop and releases the layers' textures (the context must be current
     // if any was made).
     ~EarthFeed();

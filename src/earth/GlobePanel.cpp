@@ -1,21 +1,21 @@
 #include "earth/GlobePanel.h"
 
 #include "document/Face.h"
+#include "earth/EarthFeed.h"
 
 #include <cmath>
+#include <set>
 
 namespace velmo::GlobePanel {
 
 Panel panel(const Face& face, bool grid, const std::map<EarthLayer, std::string>& status,
             const std::optional<std::string>& cloudReport) {
     // A surface whose globe isn't drawn runs no feed: its rows say so rather than wait for ever.
-    const bool paused = !face.visible || grid || face.camera == true || face.media == true ||
-                        face.library() != MaterialLibrary::effects;
-    const auto row = [&](const char* title, EarthLayer layer, const std::optional<bool>& field,
-                         bool running) {
+    const auto running = grid ? std::set<EarthLayer>{} : EarthFeed::needed({&face, 1});
+    const auto row = [&](const char* title, EarthLayer layer, const std::optional<bool>& field) {
         Row r{title, layer, field.value_or(true), std::nullopt};
         if (!r.on) return r;
-        if (paused || !running) {
+        if (!running.contains(layer)) {
             r.status = "Paused";
         } else {
             const auto found = status.find(layer);
@@ -25,19 +25,18 @@ Panel panel(const Face& face, bool grid, const std::map<EarthLayer, std::string>
     };
     Panel p;
     const float opacity = face.cloudOpacity.value_or(0.75f);
-    p.clouds = row("Satellite clouds", EarthLayer::weather, face.weather,
-                   !face.cloudOpacity || *face.cloudOpacity != 0);
+    p.clouds = row("Satellite clouds", EarthLayer::weather, face.weather);
     p.cloudsShown = p.clouds.on;
     if (p.cloudsShown) {
         p.cloudReport = cloudReport;
         p.opacity = opacity;
         p.opacityText = std::to_string(std::lround(double(opacity) * 100)) + "%";
     }
-    p.storms = row("Storms", EarthLayer::storms, face.storms, true);
+    p.storms = row("Storms", EarthLayer::storms, face.storms);
     if (p.storms.on)
         if (const auto found = status.find(EarthLayer::lightning); found != status.end())
             p.lightning = "Americas lightning · " + found->second;
-    p.fires = row("Fires", EarthLayer::fires, face.fires, true);
+    p.fires = row("Fires", EarthLayer::fires, face.fires);
     return p;
 }
 

@@ -9,7 +9,6 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -34,20 +33,10 @@ std::vector<float> floatsOf(const fs::path& path) {
     return v;
 }
 
-// The files the HDF5 library writes, made once for the whole program.
+// The files the HDF5 library writes, made at build time by glm_fixtures.py.
 class Fixtures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder() = fs::temp_directory_path() / ("velmo-glm-" + std::to_string(::getpid()));
-        const std::string command =
-            "/usr/bin/python3 " VELMO_SOURCE "/tests/earth/glm_fixtures.py " + folder().string();
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    static void TearDownTestSuite() { fs::remove_all(folder()); }
-    static fs::path& folder() {
-        static fs::path f;
-        return f;
-    }
+    static fs::path folder() { return VELMO_GLM_FIXTURES; }
 };
 
 // Runs the reader over a file in memory and gives its failure text, or "" when it read.
