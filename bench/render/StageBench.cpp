@@ -5,6 +5,7 @@
 // surface clipped by 48 and by 576 outline points, a bent one, every effect full screen, and a
 // wall of 32 surfaces with mixed looks, outlines and bends, and every animated background.
 
+#include "LookSurface.h"
 #include "harness/EglContext.h"
 #include "harness/Shapes.h"
 #include "render/Renderer.h"
@@ -57,9 +58,7 @@ private:
             {"constant.frag", "layout(location = 0) out vec4 color;\n"
                               "void main() { color = vec4(0.2, 0.4, 0.6, 1.0); }\n"},
         };
-        const ShaderName vertex = compileShader(GL_VERTEX_SHADER, "constant.vert", {}, files);
-        const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "constant.frag", {}, files);
-        constant = linkProgram(vertex.get(), fragment.get(), "Velmo · constant pass");
+        constant = renderProgram("constant.vert", "constant.frag", "Velmo · constant pass", files);
         GLuint array = 0;
         glCreateVertexArrays(1, &array);
         vertexArray.reset(array);
@@ -112,9 +111,8 @@ Layer fullScreen(const Face& face) {
     return Layer(face, Layer::unit, output, false, std::nullopt);
 }
 
-// The surface of tintedSurface, clippedSurface and bentSurface. No look draws a plain fill now,
-// so these cases draw the one the surface pass has: a scan frame, plain white light over the
-// surface through the same warp, mesh and clip mask as any look.
+// The surface of tintedSurface, clippedSurface and bentSurface, drawn as a scan frame: plain
+// white light over the surface through the same warp, mesh and clip mask as any look.
 Face tinted() {
     return Face::make("Plain", Effect::trace, {}, float(width) / height);
 }
@@ -164,16 +162,10 @@ void bentSurface(benchmark::State& state) {
 }
 BENCHMARK(bentSurface)->Unit(benchmark::kMillisecond);
 
-const char* const effectNames[] = {
-    "trace",   "ripple", "prism",   "vault",  "relief",     "mercury",  "caustics", "aurora",
-    "swarm",   "silk",   "mandala", "strata", "overgrowth", "neural",   "bloom",    "fracture",
-    "erosion", "frost",  "embers",  "abyss",  "blueMarble", "features",
-};
-
 void effect(benchmark::State& state) {
     const auto e = Effect(state.range(0));
-    state.SetLabel(effectNames[std::size_t(e)]);
-    const std::vector<Layer> layers{fullScreen(Face::make(effectNames[std::size_t(e)], e, {}, 16.0f / 9))};
+    state.SetLabel(preview::effectName(e));
+    const std::vector<Layer> layers{fullScreen(Face::make(preview::effectName(e), e, {}, 16.0f / 9))};
     measure(state, [&](int n) { drawLayers(layers, n); });
 }
 BENCHMARK(effect)->DenseRange(0, int(allEffects.size()) - 1)->Unit(benchmark::kMillisecond);
@@ -200,8 +192,8 @@ BENCHMARK(particles)->DenseRange(0, int(allParticlePresets.size()) - 1)->Unit(be
 
 void simulated(benchmark::State& state) {
     const auto e = Effect(state.range(0));
-    state.SetLabel(effectNames[std::size_t(e)]);
-    const std::vector<Layer> layers{fullScreen(Face::make(effectNames[std::size_t(e)], e, {}, 16.0f / 9))};
+    state.SetLabel(preview::effectName(e));
+    const std::vector<Layer> layers{fullScreen(Face::make(preview::effectName(e), e, {}, 16.0f / 9))};
     measure(state, [&](int n) { drawLive(layers, n); });
 }
 BENCHMARK(simulated)
@@ -224,7 +216,7 @@ void wall(benchmark::State& state) {
         const double x = (k % 8) / 8.0, y = (k / 8) / 4.0, w = 1 / 8.0, h = 1 / 4.0, s = 0.004 * (k % 3);
         const std::vector<Vec2> corners{{x + s, y}, {x + w, y + s}, {x + w - s, y + h}, {x, y + h - s}};
         const Effect e = looks[std::size_t(k) % std::size(looks)];
-        Face face = Face::make(effectNames[std::size_t(e)], e, {}, float(w * width / (h * height)));
+        Face face = Face::make(preview::effectName(e), e, {}, float(w * width / (h * height)));
         if (k % 4 == 1) {
             face.outline = test::ring(24, {0.5, 0.5}, 0.47);
             face.cuts.push_back(test::ring(12, {0.5, 0.5}, 0.12));

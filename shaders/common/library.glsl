@@ -1,5 +1,5 @@
 // Small shared helpers of the surface looks: hashing, noise, colour and shaping.
-#include "noise.glsl"
+#include "common/noise.glsl"
 
 // Distance from p to the segment a-b.
 float segmentDistance(vec2 p, vec2 a, vec2 b) {

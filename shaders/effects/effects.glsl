@@ -3,7 +3,6 @@
 // PIPELINE (0..21) is the effect's value, defined in the program's prelude. One look per file;
 // each include and each branch stays on its own line. swarm, frost and embers draw from their
 // simulation's textures, blueMarble from the earth feed's.
-#include "effects/fill.glsl"
 #include "effects/trace.glsl"
 #include "effects/ripple.glsl"
 #include "effects/prism.glsl"
@@ -73,6 +72,6 @@ vec4 effectColor(vec2 uv) {
 #elif PIPELINE == 21
     return featuresEffect(uv);
 #else
-    return fillEffect(uv);
+#error "PIPELINE names no effect"
 #endif
 }

@@ -1,5 +1,7 @@
 #include "render/ClipMasks.h"
 
+#include "render/ComputeSupport.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,9 +9,7 @@ namespace velmo {
 
 namespace {
 
-// Masks not drawn for this many frames are released; a surface whose size changes keeps its
-// older masks only this long.
-constexpr std::uint64_t lifetime = 600;
+// A surface whose size changes keeps its older masks only this many frames.
 constexpr std::uint64_t resizedLifetime = 2;
 constexpr int largest = 2048;
 
@@ -32,16 +32,11 @@ void main() { color = vec4(value); }
 } // namespace
 
 ClipMasks::ClipMasks() {
-    const ShaderName vertex = compileShader(GL_VERTEX_SHADER, "clip.vert", {}, sources);
-    const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "clip.frag", {}, sources);
-    program_ = linkProgram(vertex.get(), fragment.get(), "Velmo · clip mask");
-    GLuint array = 0, buffer = 0;
+    program_ = renderProgram("clip.vert", "clip.frag", "Velmo · clip mask", sources);
+    GLuint array = 0;
     glCreateVertexArrays(1, &array);
     vertexArray_.reset(array);
-    glCreateBuffers(1, &buffer);
-    points_.reset(buffer);
-    if (!array || !buffer) throw RendererError("the GPU could not make the clip mask buffers");
-    gl::label(GL_BUFFER, buffer, "Velmo · clip points");
+    if (!array) throw RendererError("the GPU could not make the clip mask vertex array");
     GLint samples = 1;
     glGetInternalformativ(GL_RENDERBUFFER, GL_RG8, GL_SAMPLES, 1, &samples);
     samples_ = std::clamp(samples, 1, 8);
@@ -68,27 +63,24 @@ std::array<int, 2> ClipMasks::maskSize(const std::array<Float4, 3>& warp, std::a
     return {side(std::max(length(c0, c1), length(c3, c2))), side(std::max(length(c0, c3), length(c1, c2)))};
 }
 
-GLuint ClipMasks::mask(const Layer& layer, std::array<int, 2> target, std::uint64_t frame) {
+GLuint ClipMasks::mask(const Layer& layer, GLuint cuts, std::array<int, 2> target, std::uint64_t frame) {
     const auto entries = std::size_t(std::clamp(layer.u.mode.z, 0.0f, float(layer.cuts.size())));
     if (entries == 0) return 0;
     const std::array<int, 2> size = maskSize(layer.u.warp, target);
     std::vector<Mask>& masks = masks_[layer.id];
-    const auto same = [&](const Mask& m) {
-        return m.size == size && m.entries.size() == entries &&
+    const auto sameClip = [&](const Mask& m) {
+        return m.entries.size() == entries &&
                std::equal(m.entries.begin(), m.entries.end(), layer.cuts.begin());
     };
-    auto found = std::find_if(masks.begin(), masks.end(), same);
+    auto found = std::find_if(masks.begin(), masks.end(),
+                              [&](const Mask& m) { return m.size == size && sameClip(m); });
     if (found == masks.end()) {
         // Masks of an older clip go at once; those of other sizes only when unused for a while.
-        std::erase_if(masks, [&](const Mask& m) {
-            const bool sameClip = m.entries.size() == entries &&
-                                  std::equal(m.entries.begin(), m.entries.end(), layer.cuts.begin());
-            return !sameClip || m.used + resizedLifetime < frame;
-        });
+        std::erase_if(masks, [&](const Mask& m) { return !sameClip(m) || m.used + resizedLifetime < frame; });
         Mask made;
         made.entries.assign(layer.cuts.begin(), layer.cuts.begin() + std::ptrdiff_t(entries));
         made.size = size;
-        if (!draw(made)) return 0;
+        if (!draw(made, cuts)) return 0;
         masks.push_back(std::move(made));
         found = masks.end() - 1;
     }
@@ -96,59 +88,40 @@ GLuint ClipMasks::mask(const Layer& layer, std::array<int, 2> target, std::uint6
     return found->texture.get();
 }
 
-bool ClipMasks::draw(Mask& mask) {
+bool ClipMasks::draw(Mask& mask, GLuint cuts) {
     const auto [width, height] = mask.size;
-    GLuint texture = 0, color = 0, stencil = 0, resolved = 0, multisampled = 0;
-    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-    mask.texture.reset(texture);
-    if (!texture) return false;
-    glTextureStorage2D(texture, 1, GL_RG8, width, height);
-    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::label(GL_TEXTURE, texture, "Velmo · clip mask");
+    mask.texture = gl::texture(GL_RG8, width, height, 1, "Velmo · clip mask");
+    if (!mask.texture) return false;
+    glTextureParameteri(mask.texture.get(), GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(mask.texture.get(), GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const FramebufferName resolved = gl::framebuffer(mask.texture.get(), "Velmo · clip mask");
 
+    GLuint color = 0, stencil = 0, multisampled = 0;
     glCreateRenderbuffers(1, &color);
     glCreateRenderbuffers(1, &stencil);
     glNamedRenderbufferStorageMultisample(color, samples_, GL_RG8, width, height);
     glNamedRenderbufferStorageMultisample(stencil, samples_, GL_STENCIL_INDEX8, width, height);
     glCreateFramebuffers(1, &multisampled);
+    const FramebufferName keepMultisampled(multisampled);
     glNamedFramebufferRenderbuffer(multisampled, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glNamedFramebufferRenderbuffer(multisampled, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
-    glCreateFramebuffers(1, &resolved);
-    glNamedFramebufferTexture(resolved, GL_COLOR_ATTACHMENT0, texture, 0);
-    const FramebufferName keepMultisampled(multisampled), keepResolved(resolved);
-    const bool complete =
-        glCheckNamedFramebufferStatus(multisampled, GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
-        glCheckNamedFramebufferStatus(resolved, GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (!complete) {
+    if (!resolved || glCheckNamedFramebufferStatus(multisampled, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         glDeleteRenderbuffers(1, &color);
         glDeleteRenderbuffers(1, &stencil);
         return false;
     }
 
-    glNamedBufferData(points_.get(), GLsizeiptr(mask.entries.size() * sizeof(Vec2f)), mask.entries.data(),
-                      GL_STREAM_DRAW);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, points_.get());
-    glBindFramebuffer(GL_FRAMEBUFFER, multisampled);
-    glViewport(0, 0, width, height);
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(program_.get());
-    glBindVertexArray(vertexArray_.get());
-
     // Without a silhouette the whole square is visible until the cut-outs take their parts away.
     const bool silhouette = mask.entries[0].x < 0;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(silhouette ? 0.0f : 1.0f, 1, 0, 0);
+    gl::beginPass(multisampled, width, height, {silhouette ? 0.0f : 1.0f, 1, 0, 0});
+    glDisable(GL_BLEND);
     glClearStencil(0);
     glStencilMask(0xff);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_STENCIL_BUFFER_BIT);
     glEnable(GL_STENCIL_TEST);
+    glUseProgram(program_.get());
+    glBindVertexArray(vertexArray_.get());
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, cuts);
 
     // Each polygon flips the stencil where it covers (even-odd), then its inside is painted and the
     // stencil cleared again by one cover triangle.
@@ -180,7 +153,7 @@ bool ClipMasks::draw(Mask& mask) {
     }
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitNamedFramebuffer(multisampled, resolved, 0, 0, width, height, 0, 0, width, height,
+    glBlitNamedFramebuffer(multisampled, resolved.get(), 0, 0, width, height, 0, 0, width, height,
                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glDeleteRenderbuffers(1, &color);
     glDeleteRenderbuffers(1, &stencil);
@@ -189,7 +162,7 @@ bool ClipMasks::draw(Mask& mask) {
 
 void ClipMasks::prune(std::uint64_t frame) {
     for (auto it = masks_.begin(); it != masks_.end();) {
-        std::erase_if(it->second, [&](const Mask& m) { return m.used + lifetime < frame; });
+        std::erase_if(it->second, [&](const Mask& m) { return m.used + unusedLifetime < frame; });
         it = it->second.empty() ? masks_.erase(it) : std::next(it);
     }
 }

@@ -21,21 +21,26 @@
 
 namespace velmo {
 
+// Frames a layer's GPU state (its clip masks, the renderer's cut arrays, bent meshes and softened
+// looks) is kept while the layer is not drawn.
+inline constexpr std::uint64_t unusedLifetime = 600;
+
 class ClipMasks {
 public:
     // Builds the fill program; throws RendererError when it cannot be made.
     ClipMasks();
 
     // The mask of `layer` for a draw into a target of `target` pixels, made or remade as needed,
-    // or 0 when the layer has no silhouette or cut-outs or the GPU cannot make the mask. `frame`
-    // counts the renderer's frames; masks unused for a while go. Leaves the framebuffer, program,
-    // viewport and stencil state changed.
-    GLuint mask(const Layer& layer, std::array<int, 2> target, std::uint64_t frame);
+    // or 0 when the layer has no silhouette or cut-outs or the GPU cannot make the mask. `cuts` is
+    // a storage buffer holding the layer's cut array (`layer.cuts`, as the surface draws read it).
+    // `frame` counts the renderer's frames; masks unused for a while go. Leaves the framebuffer,
+    // program, viewport, stencil state and storage binding 0 changed.
+    GLuint mask(const Layer& layer, GLuint cuts, std::array<int, 2> target, std::uint64_t frame);
 
     // The mask's size in pixels for a surface at `warp` on a target of `target` pixels.
     static std::array<int, 2> maskSize(const std::array<Float4, 3>& warp, std::array<int, 2> target);
 
-    // Drops the masks of layers not drawn since `frame` − lifetime.
+    // Drops the masks of layers not drawn since `frame` − unusedLifetime.
     void prune(std::uint64_t frame);
 
 private:
@@ -46,11 +51,10 @@ private:
         std::uint64_t used = 0;
     };
 
-    bool draw(Mask& mask);
+    bool draw(Mask& mask, GLuint cuts);
 
     ProgramName program_;
     VertexArrayName vertexArray_;
-    BufferName points_;
     int samples_ = 1;
     std::map<Uuid, std::vector<Mask>> masks_;
 };

@@ -18,13 +18,23 @@ constexpr int lightSlot = 9;
 constexpr int heatSlot = 10;
 constexpr int reflectionSlot = 11;
 constexpr int clipSlot = 12;
-// Cut arrays and softened looks of layers not drawn for this many frames are released.
-constexpr std::uint64_t cutBufferLifetime = 600;
 // Looks are softened only on surfaces at least this many pixels across; smaller ones are cheap.
 constexpr int softenedFrom = 200;
 
 bool simulated(Effect effect) {
     return effect == Effect::swarm || effect == Effect::frost || effect == Effect::embers;
+}
+
+// A 1 × 1 texture of one colour; empty when the GPU cannot make it.
+TextureName onePixel(std::array<std::uint8_t, 4> rgba, std::string_view label) {
+    TextureName texture = gl::texture(GL_RGBA8, 1, 1, 1, label);
+    if (texture) glTextureSubImage2D(texture.get(), 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return texture;
+}
+
+// Drops the entries of a per-layer cache whose layer was not drawn for unusedLifetime frames.
+template<typename Cache> void pruneUnused(Cache& cache, std::uint64_t frame) {
+    std::erase_if(cache, [&](const auto& entry) { return entry.second.used + unusedLifetime < frame; });
 }
 
 bool contains(const std::vector<Uuid>& ids, const Uuid& id) {
@@ -43,13 +53,8 @@ Renderer::RequireContext::RequireContext() {
 }
 
 Renderer::Renderer() {
-    GLuint empty = 0;
-    glCreateTextures(GL_TEXTURE_2D, 1, &empty);
-    emptyTexture_.reset(empty);
-    glTextureStorage2D(empty, 1, GL_RGBA8, 1, 1);
-    const std::uint8_t clear[4] = {0, 0, 0, 0};
-    glTextureSubImage2D(empty, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, clear);
-    gl::label(GL_TEXTURE, empty, "Velmo · empty slot");
+    emptyTexture_ = onePixel({0, 0, 0, 0}, "Velmo · empty slot");
+    unclippedTexture_ = onePixel({255, 255, 255, 255}, "Velmo · unclipped");
 
     GLint alignment = 256;
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
@@ -60,12 +65,10 @@ Renderer::Renderer() {
     uniformRing_.reset(ring);
     glNamedBufferStorage(ring, GLsizeiptr(uniformStride_) * uniformSlots, nullptr, GL_DYNAMIC_STORAGE_BIT);
     gl::label(GL_BUFFER, ring, "Velmo · surface uniforms");
-    if (!empty || !ring)
+    if (!emptyTexture_ || !unclippedTexture_ || !ring)
         throw RendererError("the GPU could not make the renderer's texture slots and buffers");
 
-    const ShaderName vertex = compileShader(GL_VERTEX_SHADER, "present.vert");
-    const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "present.frag");
-    present_ = linkProgram(vertex.get(), fragment.get(), "Velmo · present");
+    present_ = renderProgram("present.vert", "present.frag", "Velmo · present");
 }
 
 Renderer::~Renderer() = default;
@@ -135,7 +138,7 @@ void Renderer::draw(int pipeline, const Layer& layer, const Uniforms& u, GLuint 
     pipelines_.use(pipeline, int(u.mode.y + 0.5f), mask != 0);
     bindUniforms(u);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer(layer));
-    glBindTextureUnit(clipSlot, mask ? mask : emptyTexture_.get());
+    glBindTextureUnit(clipSlot, mask ? mask : unclippedTexture_.get());
     if (u.mode.x > 1.5f) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, meshBuffer(layer));
     pipelines_.draw(u.mode.x);
 }
@@ -166,7 +169,8 @@ std::vector<GLuint> Renderer::clipMasks(std::span<const Layer* const> layers, co
     std::vector<GLuint> masks;
     masks.reserve(layers.size());
     for (const Layer* layer : layers)
-        masks.push_back(clipMasks_.mask(*layer, {target.width(), target.height()}, frames_));
+        masks.push_back(
+            clipMasks_.mask(*layer, cutBuffer(*layer), {target.width(), target.height()}, frames_));
     return masks;
 }
 
@@ -337,7 +341,7 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
         d.layerTexture = inputs.layerTexture ? texture->second : 0;
         if (inputs.simulation) d.simulated = image->second;
         d.reflection = inputs.reflection ? reflection->second : 0;
-        d.mask = clipMasks_.mask(layer, targetSize, frames_);
+        d.mask = clipMasks_.mask(layer, cutBuffer(layer), targetSize, frames_);
         d.softened = soften(layer, d.plan, targetSize);
     }
 
@@ -365,13 +369,10 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    std::erase_if(cutBuffers_,
-                  [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
+    pruneUnused(cutBuffers_, frames_);
     clipMasks_.prune(frames_);
-    std::erase_if(meshBuffers_,
-                  [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
-    std::erase_if(softened_,
-                  [&](const auto& entry) { return entry.second.used + cutBufferLifetime < frames_; });
+    pruneUnused(meshBuffers_, frames_);
+    pruneUnused(softened_, frames_);
     return true;
 }
 

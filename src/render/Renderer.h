@@ -198,6 +198,8 @@ private:
     // The clip masks of `layers` for a pass into `target`, made before the pass begins.
     std::vector<GLuint> clipMasks(std::span<const Layer* const> layers, const RenderTarget& target);
     void beginPass(const RenderTarget& target, std::array<float, 4> clear);
+    // The layer's cut array in a storage buffer, which its draws and clip masks read; uploaded
+    // when the cuts change.
     GLuint cutBuffer(const Layer& layer);
     // The bent mesh samples of a layer with bends, made when its bends change.
     GLuint meshBuffer(const Layer& layer);
@@ -206,6 +208,7 @@ private:
     SurfacePipelines pipelines_;
     ClipMasks clipMasks_;
     TextureName emptyTexture_;
+    TextureName unclippedTexture_; // full coverage at the clip slot of draws without a mask
     ProgramName present_;
     BufferName uniformRing_;
     GLint uniformStride_ = 0;

@@ -95,9 +95,7 @@ std::optional<DrawPlan> planDraw(const Layer& layer, float time, const FrameSoun
 }
 
 int softScale(const Layer& layer, const DrawPlan& plan) {
-    if (!showsEffect(layer) || int(plan.u.mode.y + 0.5f) != int(Pass::content) ||
-        plan.pipeline != int(layer.effect))
-        return 1;
+    if (!showsEffect(layer) || int(plan.u.mode.y + 0.5f) != int(Pass::content)) return 1;
     switch (layer.effect) {
     case Effect::aurora:
     case Effect::neural:

@@ -60,16 +60,8 @@ GLuint SurfacePipelines::program(int index, int marker, bool clipped) {
     return found->second ? found->second.get() : program(index);
 }
 
-void SurfacePipelines::use(int index) const {
-    bind(program(index));
-}
-
 void SurfacePipelines::use(int index, int marker, bool clipped) {
-    bind(program(index, marker, clipped));
-}
-
-void SurfacePipelines::bind(GLuint program) const {
-    glUseProgram(program);
+    glUseProgram(program(index, marker, clipped));
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBlendEquation(GL_FUNC_ADD);

@@ -4,10 +4,10 @@
 // `#define PIPELINE n`: 0 to 21 draw the effect of that value, 22 draws textured content. The
 // blend state of every surface draw is premultiplied source-over.
 //
-// Those 23 read the pass marker from the uniform block and clip every draw. A draw also has a
-// specialised program, compiled the first time it is asked for, that knows its pass marker and
-// whether it clips, so it pays for no branch it never takes; when one cannot be made, the general
-// program serves.
+// Those 23 read the pass marker from the uniform block and clip every draw (a draw without a clip
+// binds a fully covering mask). A draw also has a specialised program, compiled the first time it
+// is asked for, that knows its pass marker and whether it clips, so it pays for no branch it never
+// takes; when one cannot be made, the general program serves.
 
 #include "document/Effect.h"
 #include "render/ShaderProgram.h"
@@ -40,16 +40,13 @@ public:
     // The program of `index` for draws with pass marker `marker` that clip or not.
     GLuint program(int index, int marker, bool clipped);
 
-    // Binds the state every surface draw shares: program `index` (the specialised one for
-    // `marker` and `clipped` when given), the premultiplied blend and the mesh's vertex array.
-    void use(int index) const;
+    // Binds the state every surface draw shares: the program of `index` for `marker` and
+    // `clipped`, the premultiplied blend and the mesh's vertex array.
     void use(int index, int marker, bool clipped);
     // Draws one surface: a four-vertex strip, or the bend mesh when it has `cells` > 1 per side.
     void draw(float cells) const;
 
 private:
-    void bind(GLuint program) const;
-
     std::span<const ShaderFile> files_;
     ShaderName vertex_;
     std::array<ProgramName, count> programs_;

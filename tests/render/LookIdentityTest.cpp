@@ -78,20 +78,12 @@ double fineEnergy(const Luma& l) {
 class LookIdentity : public RendererTest {
 protected:
     std::optional<Image> picture(Effect effect, int width, int height, float time,
-                                 std::optional<std::array<float, 3>> tint = std::nullopt) {
+                                 std::optional<Rgb> tint = std::nullopt) {
         LookSurface s;
         s.effect = effect;
         s.time = time;
-        if (!tint) return preview::draw(*renderer_, s, width, height);
-        Layer layer = s.layer(width, height);
-        layer.u.tintAspect.x = (*tint)[0];
-        layer.u.tintAspect.y = (*tint)[1];
-        layer.u.tintAspect.z = (*tint)[2];
-        const auto target = RenderTarget::make(width, height);
-        if (!target || !renderer_->render({&*target}, std::span(&layer, 1), time, MusicFrame{}, false, true))
-            return std::nullopt;
-        Image image{width, height, readTexture(target->texture(), width, height)};
-        return image;
+        s.tint = tint;
+        return preview::draw(*renderer_, s, width, height);
     }
 };
 
@@ -122,8 +114,8 @@ TEST_F(LookIdentity, NoLookIsNoise) {
 
 TEST_F(LookIdentity, LightComesFromADarkBaseInTheSurfacesTint) {
     for (Effect e : looks) {
-        const auto red = picture(e, 160, 100, 20, std::array<float, 3>{0.9f, 0.15f, 0.1f});
-        const auto blue = picture(e, 160, 100, 20, std::array<float, 3>{0.1f, 0.2f, 0.9f});
+        const auto red = picture(e, 160, 100, 20, Rgb{0.9f, 0.15f, 0.1f});
+        const auto blue = picture(e, 160, 100, 20, Rgb{0.1f, 0.2f, 0.9f});
         ASSERT_TRUE(red && blue) << preview::effectName(e);
 
         // The darkest tenth of the picture is near black: the base the light comes from.

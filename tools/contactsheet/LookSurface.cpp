@@ -26,6 +26,7 @@ const char* effectName(Effect effect) {
 Face LookSurface::face(int width, int height) const {
     const bool sphere = projection == ProjectionModel::sphere;
     Face f = Face::make(effectName(effect), effect, {}, sphere ? 1.0f : float(width) / float(height));
+    if (tint) f.tint = *tint;
     f.intensity = intensity;
     f.detail = detail;
     if (projection != ProjectionModel::flat) f.projection = projection;

@@ -9,6 +9,7 @@
 #include "document/FeatureDesign.h"
 #include "document/Kinds.h"
 #include "document/Materials.h"
+#include "document/Rgb.h"
 #include "document/Vec2.h"
 #include "render/Image.h"
 #include "render/Layer.h"
@@ -38,9 +39,10 @@ struct LookSurface {
     std::optional<std::int64_t> origin;         // the cut-out a growing effect starts from
     std::optional<ParticlePreset> particles;    // shows this particle preset instead of the effect
     std::optional<BackgroundPreset> background; // an animated background in place of the effect
+    std::optional<Rgb> tint;                    // in place of the effect's own
 
-    // A new surface of the effect (its own tint) with these controls, its aspect that of a picture
-    // of width × height pixels, or square on a sphere.
+    // A new surface of the effect (its own tint unless `tint` is set) with these controls, its aspect that of
+    // a picture of width × height pixels, or square on a sphere.
     Face face(int width, int height) const;
     // Its layer over a picture of width × height pixels: the whole picture, or on a sphere the
     // square in its middle, so the globe stays round.

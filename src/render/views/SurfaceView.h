@@ -16,15 +16,13 @@ public:
     SurfaceView(Editor& editor, RendererContext& gpu, bool output, QWidget* parent = nullptr);
 
     StageView& stage() { return *stage_; }
-    // Lays a widget over the picture, at the view's full size.
-    void setOverlay(QWidget* overlay);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     StageView* stage_;
-    QWidget* overlay_ = nullptr;
+    QWidget* overlay_; // the editing guides, over the stage at the view's full size
 };
 
 } // namespace velmo
