@@ -165,7 +165,7 @@ bool MapFile::move(const Uuid& vertex, Vec2 to) {
     const auto it = vertices.find(vertex);
     if (it == vertices.end()) return false;
     const Vec2 old = it->second;
-    it->second = {std::clamp(to.x, 0.0, 1.0), std::clamp(to.y, 0.0, 1.0)};
+    it->second = clampUnit(to);
     for (const Face& f : faces) {
         if (!uses(f, vertex)) continue;
         const auto surface = patch(*this, f);

@@ -11,10 +11,6 @@ namespace {
 constexpr double cellSide = 1.0 / Patch::cells;
 constexpr int samples = Patch::cells + 1;
 
-Vec2 clampUnit(Vec2 p) {
-    return {std::clamp(p.x, 0.0, 1.0), std::clamp(p.y, 0.0, 1.0)};
-}
-
 Vec2 scaled(Vec2 a, Vec2 s) {
     return {a.x * s.x, a.y * s.y};
 }
@@ -41,6 +37,10 @@ Vec2 Patch::bend(Vec2 p) const {
     const double ax = (1 - x) * (1 - 2 * x), bx = x * (2 * x - 1);
     const double ay = (1 - y) * (1 - 2 * y), by = y * (2 * y - 1);
     return p + wx * (ay * top + by * bottom) + wy * (ax * left + bx * right) + wx * wy * centre;
+}
+
+Vec2 Patch::bentPosition(Vec2 p) const {
+    return Warp::transform(bend(p), warp.matrix);
 }
 
 Vec2 Patch::meshPosition(Vec2 p) const {
@@ -153,7 +153,7 @@ std::vector<Vec2> Patch::curve(std::span<const Vec2> polygon) const {
         const double steps = std::ceil(cells * length(end - start));
         const int count = steps >= 1 && steps <= 1e6 ? static_cast<int>(steps) : 1;
         for (int s = 0; s < count; ++s)
-            out.push_back(Warp::transform(bend(start + (end - start) * (double(s) / count)), warp.matrix));
+            out.push_back(bentPosition(start + (end - start) * (double(s) / count)));
     }
     return out;
 }

@@ -27,6 +27,8 @@ struct Patch {
     // A local point moved by the bends; the corners never move. Without exactly five offsets the
     // point is left where it is.
     Vec2 bend(Vec2 p) const;
+    // The canvas point of a local point on the curved surface: bent, then warped.
+    Vec2 bentPosition(Vec2 p) const;
     // The canvas point where the drawn mesh shows a local point.
     Vec2 meshPosition(Vec2 p) const;
     // The local point under a canvas point, or none when it is off the surface.

@@ -41,8 +41,7 @@ SurfaceMove::SurfaceMove(const MapFile& map, const Face& face) : id(face.id) {
             if (!bent) continue;
             for (int j = 0; j <= Patch::cells; ++j)
                 for (int i = 0; i <= Patch::cells; ++i)
-                    fold(Warp::transform(bent->bend({double(i) / Patch::cells, double(j) / Patch::cells}),
-                                         bent->warp.matrix));
+                    fold(bent->bentPosition({double(i) / Patch::cells, double(j) / Patch::cells}));
         }
     }
     lower = {std::min(0 - minimum.x, 0.0), std::min(0 - minimum.y, 0.0)};

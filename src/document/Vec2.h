@@ -1,6 +1,7 @@
 #pragma once
 // A point or offset of two doubles: canvas points, surface-local points, bend offsets.
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo {
@@ -64,6 +65,10 @@ inline double length(Vec2 a) {
 // Within the unit square, edges included: where every normalised point must lie.
 inline bool inUnitSquare(Vec2 p) {
     return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1;
+}
+// The nearest point of the unit square.
+inline Vec2 clampUnit(Vec2 p) {
+    return {std::clamp(p.x, 0.0, 1.0), std::clamp(p.y, 0.0, 1.0)};
 }
 
 // A pair of 32-bit floats: an emitter position, or one element of a packed GPU array.

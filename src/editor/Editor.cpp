@@ -243,7 +243,7 @@ std::optional<Vec2> Editor::position(const Control& control, const Face& f) cons
     }
     }
     if (!local) return std::nullopt;
-    return Warp::transform(patch->bend(*local), patch->warp.matrix);
+    return patch->bentPosition(*local);
 }
 
 // MARK: - Selection, tools and modes

@@ -179,12 +179,8 @@ void Editor::finishPath() {
     }
     const Uuid id = f->id;
     // The first cut-out of an overgrowth surface is where it grows from: it starts over.
-    const bool regrow = f->effect == Effect::overgrowth && f->cuts.empty();
+    if (f->effect == Effect::overgrowth && f->cuts.empty()) clocks_.erase(id);
     update(id, [&](Face& changed) { changed.cuts.push_back(std::move(cut)); });
-    if (regrow) {
-        clocks_.erase(id);
-        rebuild();
-    }
     setTool(Tool::select);
 }
 

@@ -10,10 +10,6 @@
 namespace velmo {
 namespace {
 
-Vec2 clampUnit(Vec2 p) {
-    return {std::clamp(p.x, 0.0, 1.0), std::clamp(p.y, 0.0, 1.0)};
-}
-
 Vec2 normalised(Vec2 pixels, Size size) {
     return {pixels.x / size.width, pixels.y / size.height};
 }

@@ -61,8 +61,7 @@ Guide::~Guide() {
 
 Vec2 Guide::local(Vec2 at) const {
     if (!(size_.x > 0 && size_.y > 0)) return {};
-    const Vec2 p = over(at, size_);
-    return {std::clamp(p.x, 0.0, 1.0), std::clamp(p.y, 0.0, 1.0)};
+    return clampUnit(over(at, size_));
 }
 
 Vec2 Guide::hover(Vec2 at, bool alt) {

@@ -13,6 +13,7 @@ inline constexpr ThemeColor accent{116 / 255.0, 236 / 255.0, 202 / 255.0};
 inline constexpr ThemeColor panel{0.112, 0.112, 0.112};
 inline constexpr ThemeColor line{1.0, 1.0, 1.0, 0.095};
 inline constexpr ThemeColor stage{0.058, 0.062, 0.071};
+inline constexpr ThemeColor orange{1.0, 159 / 255.0, 10 / 255.0};
 } // namespace Color
 
 } // namespace velmo

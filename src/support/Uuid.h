@@ -32,7 +32,7 @@ struct Uuid {
         if (a[0] != b[0]) return a[0] <=> b[0];
         return a[1] <=> b[1];
     }
-    bool operator==(const Uuid& other) const { return words() == other.words(); }
+    bool operator==(const Uuid& other) const = default;
 
     // The two words of the identifier, most significant first.
     std::array<std::uint64_t, 2> words() const {

@@ -3,6 +3,7 @@
 
 #include "document/HandMap.h"
 #include "editor/Editor.h"
+#include "harness/Shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,6 @@ struct Draw : ::testing::Test {
     }
     const Face& last() const { return editor.map().faces.back(); }
     std::vector<Vec2> cornersOf(const Face& f) const { return editor.map().points(f); }
-    // A regular polygon of n points around (0.5, 0.5).
-    static std::vector<Vec2> ring(int n, double radius = 0.3) {
-        std::vector<Vec2> points;
-        for (int i = 0; i < n; ++i) {
-            const double a = 2 * 3.141592653589793 * i / n;
-            points.push_back({0.5 + radius * std::cos(a), 0.5 + radius * std::sin(a)});
-        }
-        return points;
-    }
 };
 
 TEST_F(Draw, FourClicksInEitherTurningDirectionGiveTheSameCornerOrder) {
@@ -199,14 +191,14 @@ TEST_F(Draw, APolygonTooFlatForAWarpAsksForALargerOutline) {
 TEST_F(Draw, TheSixtyFourthPointClosesTheOutline) {
     use(HandMap().map);
     editor.setTool(Tool::polygon);
-    for (Vec2 p : ring(64))
+    for (Vec2 p : test::ring(64, {0.5, 0.5}, 0.3))
         editor.addPoint(p);
     ASSERT_EQ(editor.map().faces.size(), 1u);
     EXPECT_EQ(last().outline->size(), 64u);
 
     // An invalid outline of 64 stays, and further clicks are refused.
     editor.setTool(Tool::polygon);
-    auto crossed = ring(64);
+    auto crossed = test::ring(64, {0.5, 0.5}, 0.3);
     std::swap(crossed[10], crossed[40]);
     for (Vec2 p : crossed)
         editor.addPoint(p);

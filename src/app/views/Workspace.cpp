@@ -26,7 +26,7 @@ namespace velmo {
 namespace {
 
 QColor orange(double alpha = 1) {
-    return QColor::fromRgbF(1.0f, 159 / 255.0f, 10 / 255.0f, float(alpha));
+    return toQColor({Color::orange.r, Color::orange.g, Color::orange.b, alpha});
 }
 QColor secondary() {
     return QColor::fromRgbF(0.92f, 0.92f, 0.92f, 0.55f);

@@ -29,10 +29,6 @@ QColor qcolor(const ThemeColor& c) {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
 
-QColor orange() {
-    return QColor(255, 159, 10);
-}
-
 QFont sized(int pixels, bool bold = false) {
     QFont f;
     f.setPixelSize(pixels);
@@ -186,7 +182,7 @@ SoundPanel::SoundPanel(Editor& e, AudioInput& audio, QWidget* parent)
     error_ = new QLabel(this);
     error_->setWordWrap(true);
     error_->setFont(sized(11));
-    colour(error_, orange());
+    colour(error_, qcolor(Color::orange));
     stack->addWidget(error_);
 
     wave_ = new WaveformView(this);

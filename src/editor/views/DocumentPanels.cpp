@@ -1,5 +1,7 @@
 #include "editor/views/DocumentPanels.h"
 
+#include "editor/DocumentFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -36,10 +38,10 @@ DocumentPanels::saveLocation(const std::string& name, const std::optional<std::f
     panel.setFileMode(QFileDialog::AnyFile);
     panel.setDefaultSuffix(QStringLiteral("velmo"));
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
-    QString file = panel.selectedFiles().front();
     // Only map documents are written: a name given another extension gets the map's as well.
-    if (QFileInfo(file).suffix().toLower() != QStringLiteral("velmo")) file += QStringLiteral(".velmo");
-    return localPath(file);
+    std::filesystem::path file = localPath(panel.selectedFiles().front());
+    if (!isMapDocument(file)) file += ".velmo";
+    return file;
 }
 
 std::optional<std::filesystem::path>

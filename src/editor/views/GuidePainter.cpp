@@ -2,6 +2,7 @@
 
 #include "document/FaceGeometry.h"
 #include "render/Layer.h"
+#include "support/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,11 +24,6 @@ QColor faded(QColor c, double alpha) {
     return c;
 }
 
-// A local point of a surface on the canvas: bent, then warped.
-Vec2 mapped(const Patch& patch, Vec2 local) {
-    return Warp::transform(patch.bend(local), patch.warp.matrix);
-}
-
 } // namespace
 
 QColor GuidePainter::mint() {
@@ -39,7 +35,7 @@ QColor GuidePainter::yellow() {
 }
 
 QColor GuidePainter::orange() {
-    return QColor(255, 159, 10);
+    return QColor::fromRgbF(float(Color::orange.r), float(Color::orange.g), float(Color::orange.b));
 }
 
 QPointF GuidePainter::at(Vec2 p) const {
@@ -120,8 +116,8 @@ void GuidePainter::drawSurfaces() {
                 const QColor colour = faded(mint(), k % 2 == 0 ? 0.9 : 0.38);
                 std::vector<Vec2> across, down;
                 for (int j = 0; j <= 32; ++j) {
-                    across.push_back(mapped(*surface, {j / 32.0, k / 4.0}));
-                    down.push_back(mapped(*surface, {k / 4.0, j / 32.0}));
+                    across.push_back(surface->bentPosition({j / 32.0, k / 4.0}));
+                    down.push_back(surface->bentPosition({k / 4.0, j / 32.0}));
                 }
                 line(across, colour, 1, false);
                 line(down, colour, 1, false);
