@@ -1,13 +1,6 @@
 // Small shared helpers of the surface looks: hashing, noise, colour and shaping.
 #include "common/noise.glsl"
 
-// Distance from p to the segment a-b.
-float segmentDistance(vec2 p, vec2 a, vec2 b) {
-    vec2 pa = p - a, ba = b - a;
-    float h = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-12), 0.0, 1.0);
-    return length(pa - ba * h);
-}
-
 // Tiny ordered dither that hides banding in dark gradients (one 8-bit step at most).
 float dither(vec2 fragCoord) { return (hash21(fragCoord) - 0.5) / 255.0; }
 

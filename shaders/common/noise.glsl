@@ -1,4 +1,5 @@
-// Hashing, noise, rotation and colour: the pure helpers every look and background shares.
+// Hashing, noise, rotation, distance and colour: the pure helpers the looks, the backgrounds, the
+// particles and the simulations share.
 const float PI = 3.14159265358979;
 const float TAU = 6.28318530717959;
 
@@ -18,6 +19,14 @@ vec2 hash22(vec2 p) {
     p3 += dot(p3, p3.yzx + 33.33);
     return fract((p3.xx + p3.yz) * p3.zy);
 }
+
+// Integer hash (PCG), and floats 0..1 from it.
+uint pcg(uint v) {
+    uint state = v * 747796405u + 2891336453u;
+    uint word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
+    return (word >> 22u) ^ word;
+}
+float random(uint a, uint b) { return float(pcg(a ^ pcg(b + 0x9e3779b9u)) & 0x00ffffffu) / 16777216.0; }
 
 // Smooth value noise in 0..1.
 float valueNoise(vec2 p) {
@@ -52,6 +61,24 @@ float fbm(vec2 p, int octaves) {
 mat2 rotation(float angle) {
     float c = cos(angle), s = sin(angle);
     return mat2(c, s, -s, c);
+}
+
+// A smooth swirling field without divergence: the curl of a sum of travelling waves.
+float stream(vec2 p, float t) {
+    return sin(p.x * 3.1 + t * 0.7 + sin(p.y * 2.3 - t * 0.4)) + sin(p.y * 3.7 - t * 0.5 + sin(p.x * 1.9 + t * 0.3)) +
+           0.5 * sin((p.x + p.y) * 6.3 + t * 1.1);
+}
+vec2 swirl(vec2 p, float t) {
+    const float h = 0.01;
+    float s = stream(p, t);
+    return vec2(stream(p + vec2(0.0, h), t) - s, s - stream(p + vec2(h, 0.0), t)) / h;
+}
+
+// Distance from p to the segment a-b.
+float segmentDistance(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-12), 0.0, 1.0);
+    return length(pa - ba * h);
 }
 
 // Cosine palette.

@@ -21,17 +21,6 @@ float lifetime(uint kind) {
     return lives[kind];
 }
 
-// A smooth swirling field without divergence: the curl of a sum of travelling waves.
-float stream(vec2 p, float t) {
-    return sin(p.x * 3.1 + t * 0.7 + sin(p.y * 2.3 - t * 0.4)) + sin(p.y * 3.7 - t * 0.5 + sin(p.x * 1.9 + t * 0.3)) +
-           0.5 * sin((p.x + p.y) * 6.3 + t * 1.1);
-}
-vec2 swirl(vec2 p, float t) {
-    const float h = 0.01;
-    float s = stream(p, t);
-    return vec2(stream(p + vec2(0.0, h), t) - s, s - stream(p + vec2(h, 0.0), t)) / h;
-}
-
 // A point along the edge that faces against the direction d, slightly outside the surface.
 vec2 edgePoint(vec2 d, float r0, float r1) {
     float across = abs(d.y) * aspect(), along = abs(d.x);
@@ -55,10 +44,9 @@ vec2 meteorAt(vec2 start, vec2 velocity, float t) {
 
 // The vortex turns in a plane tilted by its direction: circles seen as ellipses, turned.
 float squash() { return 0.35 + 0.65 * abs(cos(P.emitter.z)); }
-mat2 turn(float a) { return mat2(cos(a), sin(a), -sin(a), cos(a)); }
-vec2 vortexShape(vec2 q) { return turn(P.emitter.z) * vec2(q.x, q.y * squash()); }
+vec2 vortexShape(vec2 q) { return rotation(P.emitter.z) * vec2(q.x, q.y * squash()); }
 vec2 vortexPlane(vec2 d) {
-    vec2 q = transpose(turn(P.emitter.z)) * d;
+    vec2 q = transpose(rotation(P.emitter.z)) * d;
     return vec2(q.x, q.y / squash());
 }
 

@@ -2,6 +2,8 @@
 // is the C++ side), the mote and trail buffers, and the small helpers of the motion models.
 // Positions are in surface heights: x from 0 to the aspect, y from 0 (top) to 1, angles in
 // radians with 90° pointing down.
+#include "common/noise.glsl"
+
 layout(std140, binding = 0) uniform Particles {
     vec4 clock;   // engine clock (s), step length, aspect, light height in pixels
     vec4 emitter; // origin x × aspect, origin y, direction, spread
@@ -41,19 +43,9 @@ layout(std430, binding = 2) buffer Trails {
 };
 
 const int TRAIL_SLOTS = 20;
-const float PI = 3.14159265358979;
-const float TAU = 6.28318530717959;
 
 const uint RAIN = 0u, FOUNTAIN = 1u, SPARKS = 2u, SNOW = 3u, VORTEX = 4u, FIREFLIES = 5u, CONFETTI = 6u,
            METEORS = 7u;
-
-// Integer hash (PCG), and floats 0..1 from it.
-uint pcg(uint v) {
-    uint state = v * 747796405u + 2891336453u;
-    uint word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
-    return (word >> 22u) ^ word;
-}
-float random(uint a, uint b) { return float(pcg(a ^ pcg(b + 0x9e3779b9u)) & 0x00ffffffu) / 16777216.0; }
 
 // The ring of history slots: one more than the trail's points (so that the trail always reaches
 // back its full length between two recordings), at most 20. A slot holding EMPTY_TRAIL has no

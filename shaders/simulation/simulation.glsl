@@ -1,6 +1,8 @@
 // What the simulation programs share: the uniform block (std140, 64 bytes; render/SimulationRules.h
 // is the C++ side), the particle and segment buffers, and small helpers. Positions are in surface
 // heights: x from 0 to the aspect, y from 0 (top) to 1.
+#include "common/noise.glsl"
+
 layout(std140, binding = 0) uniform Simulation {
     vec4 clock; // clock (s), step length, aspect, detail
     vec4 sound; // bass, mid, high, onset
@@ -23,8 +25,6 @@ layout(std430, binding = 2) readonly buffer Segments {
     vec4 segments[];
 };
 
-const float PI = 3.14159265358979;
-const float TAU = 6.28318530717959;
 const int SWARM = 8, FROST = 17, EMBERS = 18;
 
 int effect() { return int(S.state.x + 0.5); }
@@ -32,26 +32,6 @@ float aspect() { return S.clock.z; }
 float detail() { return clamp(S.clock.w, 0.0, 1.0); }
 int emitterCount() { return int(abs(S.root.w) + 0.5); }
 bool fromOrigin() { return S.root.w > 0.5; }
-
-uint pcg(uint v) {
-    uint state = v * 747796405u + 2891336453u;
-    uint word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
-    return (word >> 22u) ^ word;
-}
-float random(uint a, uint b) { return float(pcg(a ^ pcg(b + 0x9e3779b9u)) & 0x00ffffffu) / 16777216.0; }
-
-mat2 turn(float a) { return mat2(cos(a), sin(a), -sin(a), cos(a)); }
-
-// A smooth divergence-free swirl: the curl of a few travelling waves.
-float stream(vec2 p, float t) {
-    return sin(p.x * 3.1 + t * 0.7 + sin(p.y * 2.3 - t * 0.4)) + sin(p.y * 3.7 - t * 0.5 + sin(p.x * 1.9 + t * 0.3)) +
-           0.5 * sin((p.x + p.y) * 6.3 + t * 1.1);
-}
-vec2 swirl(vec2 p, float t) {
-    const float h = 0.01;
-    float s = stream(p, t);
-    return vec2(stream(p + vec2(0.0, h), t) - s, s - stream(p + vec2(h, 0.0), t)) / h;
-}
 
 // Emitter edge k in surface heights.
 vec4 segment(int k) { return segments[k] * vec4(aspect(), 1.0, aspect(), 1.0); }
@@ -84,10 +64,4 @@ void startPoint(float r0, float r1, out vec2 p, out vec2 inward) {
         p = vec2(0.0, d - 2.0 * aspect() - 1.0);
         inward = vec2(1.0, 0.0);
     }
-}
-
-float segmentDistance(vec2 p, vec2 a, vec2 b) {
-    vec2 ab = b - a;
-    float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-12), 0.0, 1.0);
-    return length(p - a - ab * t);
 }

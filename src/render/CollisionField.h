@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     // The field of one particle surface, or 0 when it has none or it cannot be made this frame.
     GLuint field(const Uuid& id, const Key& key, const Paint& paint, const Bind& bind);
 
-    // Keeps only the fields of these surfaces.
+    // Keeps only the fields of these surfaces; with none left, the working textures go too.
     void retain(std::span<const Uuid> ids);
 
     // Whether a key has any walls at all.
@@ -57,7 +58,16 @@ private:
         Key key;
         TextureName distance;
     };
+    // The working textures of a rebuild, kept for the next: the paint target, and the flood's
+    // seed pair and wall mask at the field size they were made for.
+    struct Scratch {
+        std::array<int, 2> size{};
+        std::array<TextureName, 2> seeds;
+        TextureName mask;
+    };
     std::map<Uuid, Entry> cache_;
+    std::optional<RenderTarget> paint_;
+    Scratch scratch_;
     ProgramName seeds_;
     ProgramName flood_;
     ProgramName distance_;

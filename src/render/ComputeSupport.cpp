@@ -55,7 +55,9 @@ BufferName storage(std::size_t bytes, std::string_view name) {
     return buffer;
 }
 
-void beginPass(GLuint framebuffer, int width, int height, std::array<float, 4> clear) {
+namespace {
+
+void passState(GLuint framebuffer, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -64,8 +66,20 @@ void beginPass(GLuint framebuffer, int width, int height, std::array<float, 4> c
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+} // namespace
+
+void beginPass(GLuint framebuffer, int width, int height, std::array<float, 4> clear) {
+    passState(framebuffer, width, height);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void beginPass(GLuint framebuffer, int width, int height) {
+    passState(framebuffer, width, height);
+    const GLenum colour = GL_COLOR_ATTACHMENT0;
+    glInvalidateNamedFramebufferData(framebuffer, 1, &colour);
 }
 
 DebugGroup::DebugGroup(std::string_view name) {

@@ -1,7 +1,8 @@
 #pragma once
-// Small GPU helpers the compute sub-engines (particles, collision fields, simulations) share:
-// storage textures and buffers that report failure instead of throwing, labelled debug groups,
-// and ceil-divided dispatch sizes.
+// Small GPU helpers the renderer's passes and sub-engines (targets, backgrounds, particles,
+// collision fields, simulations) share: textures, framebuffers and buffers that report failure
+// instead of throwing, the start of a full-target pass, uniform rings, per-surface state caches,
+// labelled debug groups and ceil-divided dispatch sizes.
 
 #include "render/ShaderProgram.h"
 #include "support/Uuid.h"
@@ -31,6 +32,8 @@ BufferName storage(std::size_t bytes, std::string_view label);
 // Starts a pass on `framebuffer` of width × height: the state every full-target draw of the
 // renderer shares (row 0 at the top, no depth, stencil, scissor or culling), cleared to `clear`.
 void beginPass(GLuint framebuffer, int width, int height, std::array<float, 4> clear);
+// The same for a pass that writes every pixel: the old contents are dropped instead of cleared.
+void beginPass(GLuint framebuffer, int width, int height);
 
 // A ring of uniform buffer slots for blocks of type T: each bind fills the next slot and binds it
 // at uniform binding 0, so a frame's blocks never wait for the GPU to finish with an earlier one.
@@ -39,7 +42,8 @@ public:
     UniformRing(int count, std::string_view name) : slots_(count) {
         GLint alignment = 256;
         glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-        stride_ = std::max<GLint>(alignment, GLint(sizeof(T)));
+        alignment = std::max(alignment, 16);
+        stride_ = (GLint(sizeof(T)) + alignment - 1) / alignment * alignment;
         GLuint made = 0;
         glCreateBuffers(1, &made);
         buffer_.reset(made);
@@ -85,6 +89,10 @@ public:
         const auto found = kept_.find(id);
         return found == kept_.end() ? nullptr : found->second.get();
     }
+    // Drops the kept (or throw-away) state of `id`.
+    void erase(const Uuid& id, bool persistent) { (persistent ? kept_ : scratch_).erase(id); }
+    // The number of kept states.
+    std::size_t size() const { return kept_.size(); }
     // Keeps only the states of these surfaces, and no throw-away ones.
     void retain(std::span<const Uuid> ids) {
         std::erase_if(kept_, [&](const auto& entry) {

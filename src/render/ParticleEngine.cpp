@@ -25,7 +25,7 @@ std::unique_ptr<ParticleEngine::State> ParticleEngine::State::make(int kind, flo
     state->kind = kind;
     state->aspect = aspect;
     state->count = particleKinds[std::size_t(kind)].capacity;
-    const std::string name(particleKinds[std::size_t(kind)].name);
+    const std::string name(velmo::name(ParticlePreset(kind)));
     state->motes = gl::storage(std::size_t(state->count) * sizeof(Mote), "Velmo · " + name + " motes");
     state->trail = gl::storage(std::size_t(state->count) * trailBytes, "Velmo · " + name + " trails");
     state->size = particleLightSize(aspect);
@@ -97,7 +97,7 @@ GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, 
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, state->motes.get());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, state->trail.get());
     if (!dispatches.empty()) {
-        const gl::DebugGroup group("Velmo · " + std::string(table.name));
+        const gl::DebugGroup group("Velmo · " + std::string(name(ParticlePreset(kind))));
         glUseProgram(advance_.get());
         glBindTextureUnit(0, walls ? obstacles : open_.get());
         for (std::size_t k = 0; k < dispatches.size(); ++k) {
@@ -108,9 +108,11 @@ GLuint ParticleEngine::encode(const Uuid& id, const ParticleSettings& settings, 
         }
     }
     // The draw reads the block of the frame's last dispatch, or of a frame without steps.
-    ParticleDispatch last{0, *state->clock.seconds, state->clock.steps, false, true};
-    if (!dispatches.empty()) last = dispatches.back();
-    uniforms_.bind(particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active, walls, last));
+    if (dispatches.empty()) {
+        const ParticleDispatch still{0, *state->clock.seconds, state->clock.steps, false, true};
+        uniforms_.bind(
+            particleUniforms(kind, aspect, lightHeight, emitter, trail, point, active, walls, still));
+    }
 
     gl::beginPass(state->target.get(), state->size[0], state->size[1], {0, 0, 0, 0});
     glBindVertexArray(vertexArray_.get());

@@ -1,5 +1,7 @@
 #include "render/ParticleRules.h"
 
+#include "render/SimulationRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -97,8 +99,7 @@ int activeCount(int kind, float rate) {
 }
 
 std::array<int, 2> particleLightSize(float aspect) {
-    return {std::max(32, int(rounded(std::min(aspect, 1.0f) * 1920))),
-            std::max(32, int(rounded(1920 / std::max(aspect, 1.0f))))};
+    return simulationSize(aspect, 1920);
 }
 
 std::array<int, 2> collisionFieldSize(float aspect) {

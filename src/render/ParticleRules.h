@@ -20,7 +20,6 @@ namespace velmo {
 // One particle kind: its capacity (motes in the buffers), the shortest warm-up a new population
 // pre-rolls (seconds), and its trail length (seconds) at trails 0 and per unit of trails.
 struct ParticleKind {
-    std::string_view name; // the preset's case name: GPU labels
     int capacity = 0;
     float warmUp = 0;
     float trailBase = 0;
@@ -28,14 +27,14 @@ struct ParticleKind {
 };
 
 inline constexpr std::array<ParticleKind, 8> particleKinds{{
-    {"rain", 7000, 1.5f, 0.03f, 0.12f},
-    {"fountain", 14000, 3.6f, 0.02f, 0.25f},
-    {"sparks", 9000, 2.4f, 0.03f, 0.3f},
-    {"snow", 6000, 3.0f, 0.0f, 0.5f},
-    {"vortex", 18000, 3.0f, 0.05f, 0.9f},
-    {"fireflies", 420, 2.0f, 0.0f, 1.5f},
-    {"confetti", 3200, 1.4f, 0.0f, 0.6f},
-    {"meteors", 3072, 4.5f, 0.1f, 0.7f},
+    {7000, 1.5f, 0.03f, 0.12f},  // rain
+    {14000, 3.6f, 0.02f, 0.25f}, // fountain
+    {9000, 2.4f, 0.03f, 0.3f},   // sparks
+    {6000, 3.0f, 0.0f, 0.5f},    // snow
+    {18000, 3.0f, 0.05f, 0.9f},  // vortex
+    {420, 2.0f, 0.0f, 1.5f},     // fireflies
+    {3200, 1.4f, 0.0f, 0.6f},    // confetti
+    {3072, 4.5f, 0.1f, 0.7f},    // meteors
 }};
 
 inline constexpr float particleStep = 1.0f / 120;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace velmo {
 
@@ -13,8 +14,6 @@ namespace {
 constexpr std::string_view triangleName = "pbTriangle";
 constexpr std::string_view triangleFile = "backgrounds/triangle.vert";
 constexpr float defaultBudget = 2'400'000;
-constexpr int uniformBinding = 0;
-constexpr std::size_t scratchKept = 4;
 
 using D = ProjectBackgrounds::Drawing;
 
@@ -130,15 +129,10 @@ ProjectBackgrounds::ProjectBackgrounds() {
     for (const Spec& spec : specs)
         if (!spec.file.empty() && !embedded(spec.file))
             throw RendererError("the background shader " + std::string(spec.file) + " is missing");
-    GLuint buffer = 0;
-    glCreateBuffers(1, &buffer);
-    uniformBuffer_.reset(buffer);
-    glNamedBufferStorage(buffer, sizeof(Uniforms), nullptr, GL_DYNAMIC_STORAGE_BIT);
-    gl::label(GL_BUFFER, buffer, "Velmo · background uniforms");
     GLuint array = 0;
     glCreateVertexArrays(1, &array);
     vertexArray_.reset(array);
-    if (!buffer || !array) throw RendererError("the GPU could not make the backgrounds' buffers");
+    if (!array) throw RendererError("the GPU could not make the backgrounds' vertex array");
 }
 
 ProjectBackgrounds::~ProjectBackgrounds() = default;
@@ -165,73 +159,44 @@ GLuint ProjectBackgrounds::program(std::string_view vertex, std::string_view fra
     return found->second.name.get();
 }
 
-bool ProjectBackgrounds::drawSinglePass(const State& state, const Uniforms& u) {
-    const Spec& spec = specs[std::size_t(state.index)];
-    const GLuint name = program(triangleName, spec.fragment, Format::rgba8);
-    if (!name) return false;
-    glNamedBufferSubData(uniformBuffer_.get(), 0, sizeof(Uniforms), &u);
-    glBindFramebuffer(GL_FRAMEBUFFER, state.output.framebuffer());
-    glViewport(0, 0, state.extent.width, state.extent.height);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+void ProjectBackgrounds::drawSinglePass(const State& state, GLuint program, const Uniforms& u) {
     // Every pixel is written: the old contents need not be kept.
-    const GLenum colour = GL_COLOR_ATTACHMENT0;
-    glInvalidateNamedFramebufferData(state.output.framebuffer(), 1, &colour);
-    glUseProgram(name);
-    glBindBufferBase(GL_UNIFORM_BUFFER, uniformBinding, uniformBuffer_.get());
+    gl::beginPass(state.output.framebuffer(), state.extent.width, state.extent.height);
+    glDisable(GL_BLEND);
+    glUseProgram(program);
+    uniforms_.bind(u);
     glBindVertexArray(vertexArray_.get());
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    return true;
 }
 
 GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float time, float detail,
                                   const MusicFrame& sound, bool persistent) {
     const auto size = extent(index, aspect, time, persistent, resolution);
     if (!size) return 0;
-
-    // Reuse the surface's state while its background and size stay; otherwise start afresh.
-    State* state = nullptr;
-    if (persistent) {
-        const auto found = states_.find(id);
-        if (found != states_.end() && found->second.index == index && found->second.extent == *size)
-            state = &found->second;
-    }
-    if (!state) {
-        auto output = RenderTarget::make(size->width, size->height, false, "Velmo · background");
-        if (!output) {
-            if (persistent) states_.erase(id);
-            return 0;
-        }
-        State made{index, *size, std::move(*output), {}};
-        if (persistent) {
-            state = &states_.insert_or_assign(id, std::move(made)).first->second;
-        } else {
-            std::erase_if(scratch_, [&](const auto& entry) { return entry.first == id; });
-            if (scratch_.size() >= scratchKept) scratch_.erase(scratch_.begin());
-            state = &scratch_.emplace_back(id, std::move(made)).second;
-        }
-    }
-
-    const Uniforms u = uniforms(index, *size, time, detail, sound);
-    const bool drawn = specs[std::size_t(index)].drawing == Drawing::singlePass && drawSinglePass(*state, u);
-    if (!drawn) {
-        if (persistent)
-            states_.erase(id);
-        else
-            std::erase_if(scratch_, [&](const auto& entry) { return entry.first == id; });
+    const Spec& spec = specs[std::size_t(index)];
+    const GLuint name =
+        spec.drawing == Drawing::singlePass ? program(triangleName, spec.fragment, Format::rgba8) : 0;
+    if (!name) {
+        states_.erase(id, persistent);
         return 0;
     }
+
+    // Reuse the surface's state while its background and size stay; otherwise, and for every
+    // offscreen picture, start afresh.
+    State* state = states_.choose(
+        id, persistent, [&](const State& s) { return persistent && s.index == index && s.extent == *size; },
+        [&]() -> std::unique_ptr<State> {
+            auto output = RenderTarget::make(size->width, size->height, false, "Velmo · background");
+            if (!output) return nullptr;
+            return std::make_unique<State>(State{index, *size, std::move(*output), {}});
+        });
+    if (!state) return 0;
+    drawSinglePass(*state, name, uniforms(index, *size, time, detail, sound));
     return state->output.texture();
 }
 
 void ProjectBackgrounds::retain(std::span<const Uuid> ids) {
-    std::erase_if(states_, [&](const auto& entry) {
-        return std::find(ids.begin(), ids.end(), entry.first) == ids.end();
-    });
+    states_.retain(ids);
 }
 
 } // namespace velmo

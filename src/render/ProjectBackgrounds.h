@@ -7,6 +7,7 @@
 // and answer "no texture" until those are built.
 
 #include "audio/MusicFrame.h"
+#include "render/ComputeSupport.h"
 #include "render/RenderTarget.h"
 #include "render/Uniforms.h"
 #include "support/Uuid.h"
@@ -95,7 +96,7 @@ public:
     GLuint encode(const Uuid& id, int index, float aspect, float time, float detail, const MusicFrame& sound,
                   bool persistent);
 
-    // Keeps only the states of these surfaces.
+    // Keeps only the states of these surfaces, and no offscreen pictures.
     void retain(std::span<const Uuid> ids);
 
     // The linked program of these sources, built once; 0 when it does not build (remembered, so
@@ -120,14 +121,13 @@ private:
         std::string failure;
     };
 
-    bool drawSinglePass(const State& state, const Uniforms& u);
+    void drawSinglePass(const State& state, GLuint program, const Uniforms& u);
 
-    std::map<Uuid, State> states_;
-    // Offscreen pictures (thumbnails), the latest few by surface, so a frame drawing several
-    // keeps each until its surface has been drawn.
-    std::vector<std::pair<Uuid, State>> scratch_;
+    // The surfaces' states, and those of offscreen pictures (thumbnails), the latest few, so a
+    // frame drawing several keeps each until its surface has been drawn.
+    gl::StateCache<State> states_;
     std::map<std::string, Program, std::less<>> programs_;
-    BufferName uniformBuffer_;
+    gl::UniformRing<Uniforms> uniforms_{64, "Velmo · background uniforms"};
     VertexArrayName vertexArray_;
 };
 

@@ -11,7 +11,6 @@ namespace velmo {
 
 namespace {
 
-constexpr int uniformSlots = 512;
 constexpr int textureSlots = 12;
 constexpr int contentSlot = 0;
 constexpr int lightSlot = 9;
@@ -20,10 +19,6 @@ constexpr int reflectionSlot = 11;
 constexpr int clipSlot = 12;
 // Looks are softened only on surfaces at least this many pixels across; smaller ones are cheap.
 constexpr int softenedFrom = 200;
-
-bool simulated(Effect effect) {
-    return effect == Effect::swarm || effect == Effect::frost || effect == Effect::embers;
-}
 
 // A 1 × 1 texture of one colour; empty when the GPU cannot make it.
 TextureName onePixel(std::array<std::uint8_t, 4> rgba, std::string_view label) {
@@ -56,17 +51,8 @@ Renderer::Renderer() {
     emptyTexture_ = onePixel({0, 0, 0, 0}, "Velmo · empty slot");
     unclippedTexture_ = onePixel({255, 255, 255, 255}, "Velmo · unclipped");
 
-    GLint alignment = 256;
-    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-    alignment = std::max(alignment, 16);
-    uniformStride_ = (GLint(sizeof(Uniforms)) + alignment - 1) / alignment * alignment;
-    GLuint ring = 0;
-    glCreateBuffers(1, &ring);
-    uniformRing_.reset(ring);
-    glNamedBufferStorage(ring, GLsizeiptr(uniformStride_) * uniformSlots, nullptr, GL_DYNAMIC_STORAGE_BIT);
-    gl::label(GL_BUFFER, ring, "Velmo · surface uniforms");
-    if (!emptyTexture_ || !unclippedTexture_ || !ring)
-        throw RendererError("the GPU could not make the renderer's texture slots and buffers");
+    if (!emptyTexture_ || !unclippedTexture_)
+        throw RendererError("the GPU could not make the renderer's texture slots");
 
     present_ = renderProgram("present.vert", "present.frag", "Velmo · present");
 }
@@ -120,13 +106,6 @@ GLuint Renderer::meshBuffer(const Layer& layer) {
     return entry.buffer.get();
 }
 
-void Renderer::bindUniforms(const Uniforms& u) {
-    const GLintptr offset = GLintptr(uniformSlot_) * uniformStride_;
-    uniformSlot_ = (uniformSlot_ + 1) % uniformSlots;
-    glNamedBufferSubData(uniformRing_.get(), offset, GLsizeiptr(sizeof(Uniforms)), &u);
-    glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniformRing_.get(), offset, GLsizeiptr(sizeof(Uniforms)));
-}
-
 void Renderer::bindContent(GLuint texture) {
     std::array<GLuint, textureSlots> units;
     units.fill(emptyTexture_.get());
@@ -136,7 +115,7 @@ void Renderer::bindContent(GLuint texture) {
 
 void Renderer::draw(int pipeline, const Layer& layer, const Uniforms& u, GLuint mask) {
     pipelines_.use(pipeline, int(u.mode.y + 0.5f), mask != 0);
-    bindUniforms(u);
+    uniforms_.bind(u);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, cutBuffer(layer));
     glBindTextureUnit(clipSlot, mask ? mask : unclippedTexture_.get());
     if (u.mode.x > 1.5f) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, meshBuffer(layer));
@@ -221,7 +200,7 @@ GLuint Renderer::obstacles(std::span<const Layer> layers, std::size_t index) {
         }
         return true;
     };
-    const auto bind = [&] { bindUniforms(emitter.u); };
+    const auto bind = [&] { uniforms_.bind(emitter.u); };
     return collisions_.field(emitter.id, plan->key, paint, bind);
 }
 
@@ -293,7 +272,7 @@ bool Renderer::render(const RenderPass& pass, std::span<const Layer> layers, flo
     const auto reflected = reflections(layers, textures);
     std::map<Uuid, Simulation::Textures> images;
     for (const Layer& layer : layers) {
-        if (!showsEffect(layer) || int(layer.u.mode.y) != int(Pass::content) || !simulated(layer.effect))
+        if (!showsEffect(layer) || int(layer.u.mode.y) != int(Pass::content) || !simulates(layer.effect))
             continue;
         const MusicFrame& base = live ? responses_[std::size_t(layer.effect)] : sound;
         const auto image = simulation_.encode(layer.id, layer.effect, layer.u.tintAspect.w, layer.u.mode.w,
@@ -385,7 +364,7 @@ void Renderer::retainSimulations(std::span<const Face> faces) {
             particles.push_back(face.id);
         else if (library == MaterialLibrary::backgrounds)
             backdrops.push_back(face.id);
-        else if (library == MaterialLibrary::effects && simulated(face.effect))
+        else if (library == MaterialLibrary::effects && simulates(face.effect))
             simulations.push_back(face.id);
     }
     std::erase_if(reflectionTargets_, [&](const auto& entry) { return !contains(particles, entry.first); });

@@ -15,6 +15,7 @@
 #include "render/CameraTexture.h"
 #include "render/ClipMasks.h"
 #include "render/CollisionField.h"
+#include "render/ComputeSupport.h"
 #include "render/Image.h"
 #include "render/Layer.h"
 #include "render/ParticleEngine.h"
@@ -185,8 +186,6 @@ private:
     // The fragment textures of one draw that the plan leaves empty get this 1 × 1 clear texture.
     void bindTextures(const DrawPlan& plan, const Layer& layer, GLuint layerTexture,
                       const std::optional<Simulation::Textures>& simulated, GLuint reflection);
-    // The next slot of the uniform ring, filled with `u` and bound to the block's binding 0.
-    void bindUniforms(const Uniforms& u);
     // Fragment texture 0 = `texture` (none for 0), every other slot empty.
     void bindContent(GLuint texture);
     // One surface draw with program `pipeline` specialised for its pass marker and clip: the
@@ -210,9 +209,7 @@ private:
     TextureName emptyTexture_;
     TextureName unclippedTexture_; // full coverage at the clip slot of draws without a mask
     ProgramName present_;
-    BufferName uniformRing_;
-    GLint uniformStride_ = 0;
-    int uniformSlot_ = 0;
+    gl::UniformRing<Uniforms> uniforms_{512, "Velmo · surface uniforms"};
     std::map<Uuid, CutBuffer> cutBuffers_;
     struct MeshBuffer {
         BufferName buffer;

@@ -12,10 +12,6 @@ namespace {
 
 constexpr GLint gridX = 16, gridY = 8, particleGroup = 128;
 
-std::string effectLabel(Effect effect) {
-    return effect == Effect::swarm ? "swarm" : effect == Effect::frost ? "frost" : "embers";
-}
-
 } // namespace
 
 std::unique_ptr<Simulation::State> Simulation::State::make(Effect effect, float aspect) {
@@ -23,7 +19,7 @@ std::unique_ptr<Simulation::State> Simulation::State::make(Effect effect, float 
     state->effect = effect;
     state->aspect = aspect;
     state->count = simulationCount(effect);
-    const std::string name = "Velmo · " + effectLabel(effect);
+    const std::string name = "Velmo · " + std::string(velmo::name(effect));
     state->particles = gl::storage(std::size_t(state->count) * 32, name + " particles");
     state->lightSize = simulationSize(aspect, lightSide);
     const auto [width, height] = state->lightSize;
@@ -118,23 +114,23 @@ std::optional<Simulation::Textures> Simulation::encode(const Uuid& id, Effect ef
     // A throw-away simulation always starts afresh.
     if (!persistent) state->seconds.reset();
 
-    const std::vector<Float4> edges(emitter.begin(), emitter.end());
-    bool changed = false;
-    if (!state->segments || state->contour != edges) {
+    // A new emitter list gets a new segment buffer, and a changed one restarts the simulation.
+    const bool changed = state->segments && !std::ranges::equal(state->contour, emitter);
+    if (!state->segments || changed) {
+        std::vector<Float4> edges(emitter.begin(), emitter.end());
         const auto data = segmentData(edges);
         BufferName segments = gl::storage(data.size() * sizeof(Float4), "Velmo · simulation segments");
         if (!segments) return std::nullopt;
         glNamedBufferSubData(segments.get(), 0, GLsizeiptr(data.size() * sizeof(Float4)), data.data());
-        changed = state->segments && state->contour != edges;
         state->segments = std::move(segments);
-        state->contour = edges;
+        state->contour = std::move(edges);
     }
     const SimulationFrame frame = simulationFrame(state->seconds, time, changed, hasHeat(effect));
     const SimulationUniforms block =
-        simulationUniforms(effect, aspect, detail, sound, frame, root, edges.size());
+        simulationUniforms(effect, aspect, detail, sound, frame, root, emitter.size());
 
     if (frame.steps >= 1) {
-        const gl::DebugGroup group("Velmo · " + effectLabel(effect));
+        const gl::DebugGroup group("Velmo · " + std::string(name(effect)));
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, state->segments.get());
         if (hasHeat(effect)) solve(*state, frame, block);
         uniforms_.bind(block);

@@ -103,12 +103,7 @@ TEST_F(BackgroundsGl, EveryPictureHasStructureAndMovesWithTimeAndDetail) {
 }
 
 TEST_F(BackgroundsGl, EveryPictureAnswersTheSound) {
-    MusicFrame loud;
-    loud.level = 0.9f;
-    loud.bass = 1;
-    loud.mid = 0.7f;
-    loud.high = 0.8f;
-    loud.onset = 1;
+    const MusicFrame loud{0.9f, 1, 0.7f, 0.8f, 1, {}};
     for (const BackgroundPreset preset : singlePass()) {
         SCOPED_TRACE(std::string(name(preset)));
         const float t = preset == BackgroundPreset::bolt ? 4.05f : 2.6f;

@@ -6,7 +6,6 @@
 #include "RendererFixture.h"
 #include "harness/RendererTestHook.h"
 #include "harness/Shapes.h"
-#include "render/ComputeSupport.h"
 #include "render/ParticleRules.h"
 #include "render/ShaderFiles.h"
 

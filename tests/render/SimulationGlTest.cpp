@@ -138,12 +138,7 @@ TEST_F(SimulationGl, SwarmFlies) {
 }
 
 TEST_F(SimulationGl, EveryEffectAnswersTheSoundAndRepeatsFromAReset) {
-    MusicFrame loud;
-    loud.level = 0.8f;
-    loud.bass = 1;
-    loud.mid = 0.5f;
-    loud.high = 0.5f;
-    loud.onset = 1;
+    const MusicFrame loud{0.8f, 1, 0.5f, 0.5f, 1, {}};
     for (const Effect effect : {Effect::swarm, Effect::frost, Effect::embers}) {
         const Layer layer = fromCutOut(effect);
         const Uuid a = Uuid::make(), b = Uuid::make(), c = Uuid::make();
