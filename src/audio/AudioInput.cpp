@@ -26,13 +26,6 @@ float finiteIn(float v, float low, float high) {
     return std::isfinite(v) ? std::clamp(v, low, high) : 0.0f;
 }
 
-// Runs `work` on the main thread later, unless its owner is gone by then. Callable from any thread.
-template<class F> void later(const std::weak_ptr<int>& alive, F work) {
-    MainThread::post([alive, work = std::move(work)] {
-        if (alive.lock()) work();
-    });
-}
-
 } // namespace
 
 std::string_view label(SoundSource source) {
@@ -112,8 +105,8 @@ void AudioInput::setEnabled(bool on) {
         if (permissionRequestInFlight_) return;
         permissionRequestInFlight_ = true;
         const std::uint64_t g = ++generation_;
-        permissions_->requestAccess([this, alive = std::weak_ptr<int>(alive_), g](bool granted) {
-            later(alive, [this, g, granted] { handlePermissionResult(granted, g); });
+        permissions_->requestAccess([life = life_.link(), g](bool granted) {
+            life.post([g, granted](AudioInput& input) { input.handlePermissionResult(granted, g); });
         });
         return;
     }
@@ -161,7 +154,6 @@ void AudioInput::stopAndReset(std::optional<std::string> errorMessage) {
 void AudioInput::startCaptureSession() {
     reconnectTimer_.stop();
     const std::uint64_t g = ++generation_;
-    meterBox_->reset();
     if (source_ != SoundSource::computer) {
         if (auto failure = beginEngineCapture(g)) {
             stopAndReset(userFacingMessage(*failure));
@@ -171,11 +163,11 @@ void AudioInput::startCaptureSession() {
     if (source_ != SoundSource::microphone) {
         auto box = std::make_shared<RealtimeMeterBox>();
         computerBox_ = box;
-        computer_->start(feeding(box), [this, alive = std::weak_ptr<int>(alive_),
+        computer_->start(feeding(box), [life = life_.link(),
                                         weakBox = std::weak_ptr<RealtimeMeterBox>(box)](std::string text) {
-            later(alive, [this, weakBox, text = std::move(text)] {
+            life.post([weakBox, text = std::move(text)](AudioInput& input) {
                 const auto box = weakBox.lock();
-                if (box && box == computerBox_) stopAndReset(text);
+                if (box && box == input.computerBox_) input.stopAndReset(text);
             });
         });
     }
@@ -186,8 +178,8 @@ void AudioInput::startCaptureSession() {
 
 std::optional<CaptureFailure> AudioInput::beginEngineCapture(std::uint64_t g) {
     meterBox_ = std::make_shared<RealtimeMeterBox>();
-    return session_->start(feeding(meterBox_), [this, alive = std::weak_ptr<int>(alive_), g] {
-        later(alive, [this, g] { handleConfigurationChange(g); });
+    return session_->start(feeding(meterBox_), [life = life_.link(), g] {
+        life.post([g](AudioInput& input) { input.handleConfigurationChange(g); });
     });
 }
 
@@ -195,7 +187,6 @@ void AudioInput::handleConfigurationChange(std::uint64_t g) {
     if (g != generation_ || !desiredEnabled_) return;
     reconnectTimer_.stop();
     session_->stop();
-    meterBox_->reset();
     publishMeters({});
     switch (permissions_->authorizationStatus()) {
     case AudioPermission::restricted:
@@ -293,10 +284,11 @@ MusicFrame AudioInput::decayFrame(const MusicFrame& frame, double dt) {
     MusicFrame out = frame;
     if (std::isfinite(dt) && dt > 0) {
         // The levels fall with the analyser's release times.
-        out.level = AudioSignalAnalyzer::follow(frame.level, 0, dt, 0.008, 0.085);
-        out.bass = AudioSignalAnalyzer::follow(frame.bass, 0, dt, 0.008, 0.095);
-        out.mid = AudioSignalAnalyzer::follow(frame.mid, 0, dt, 0.007, 0.075);
-        out.high = AudioSignalAnalyzer::follow(frame.high, 0, dt, 0.005, 0.055);
+        using A = AudioSignalAnalyzer;
+        out.level = A::follow(frame.level, 0, dt, A::levelResponse);
+        out.bass = A::follow(frame.bass, 0, dt, A::bassResponse);
+        out.mid = A::follow(frame.mid, 0, dt, A::midResponse);
+        out.high = A::follow(frame.high, 0, dt, A::highResponse);
         out.onset = AudioSignalAnalyzer::decayOnset(frame.onset, dt);
         const float fade = float(std::exp(-dt / 0.055));
         for (float& w : out.wave)

@@ -7,6 +7,7 @@
 #include "audio/AudioCapture.h"
 #include "audio/MusicFrame.h"
 #include "audio/RealtimeMeterBox.h"
+#include "support/MainThread.h"
 
 #include <QObject>
 #include <QTimer>
@@ -112,8 +113,8 @@ private:
     QTimer reconnectTimer_;
     std::uint64_t reconnectGeneration_ = 0;
     CaptureFailure reconnectFallback_;
-    // Callbacks from other threads hold this weakly: a task they post runs only while it lives.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Callbacks from other threads post through its links: a task runs only while the input lives.
+    MainThread::Lifeline<AudioInput> life_{this};
 };
 
 } // namespace velmo

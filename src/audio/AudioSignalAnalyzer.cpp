@@ -225,9 +225,9 @@ float AudioSignalAnalyzer::normalizeRMS(double rms) {
     return std::isfinite(v) ? clamp01(v) : 0.0f;
 }
 
-float AudioSignalAnalyzer::follow(float current, float target, double dt, double attack, double release) {
+float AudioSignalAnalyzer::follow(float current, float target, double dt, Response response) {
     const float t = std::isfinite(target) ? clamp01(target) : 0.0f;
-    const float k = blend(dt, current <= t ? attack : release);
+    const float k = blend(dt, current <= t ? response.attack : response.release);
     const float v = current + (t - current) * k;
     if (!std::isfinite(v) || (t == 0 && v < 0.001f)) return 0;
     return clamp01(v);
@@ -260,15 +260,15 @@ MusicFrame AudioSignalAnalyzer::finalizeBlock(const Accumulator& accum, std::int
 
     const double dt = double(n) / sampleRate;
     if (std::isfinite(dt) && dt > 0) {
-        level = follow(level, targetLevel, dt, 0.008, 0.085);
-        bass = follow(bass, targetBass, dt, 0.008, 0.095);
-        mid = follow(mid, targetMid, dt, 0.007, 0.075);
-        high = follow(high, targetHigh, dt, 0.005, 0.055);
+        level = follow(level, targetLevel, dt, levelResponse);
+        bass = follow(bass, targetBass, dt, bassResponse);
+        mid = follow(mid, targetMid, dt, midResponse);
+        high = follow(high, targetHigh, dt, highResponse);
 
         const float oldLevel = onsetBaseLevel, oldBass = onsetBaseBass, oldMid = onsetBaseMid,
                     oldHigh = onsetBaseHigh;
         const auto base = [dt](float current, double power, double boost = 1) {
-            return follow(current, normalizeRMS(boost * std::sqrt(power)), dt, 0.045, 0.07);
+            return follow(current, normalizeRMS(boost * std::sqrt(power)), dt, {0.045, 0.07});
         };
         onsetBaseLevel = base(onsetBaseLevel, fastPowerWide);
         onsetBaseBass = base(onsetBaseBass, fastPowerBass);

@@ -60,6 +60,14 @@ struct BiquadFilter {
 struct AudioSignalAnalyzer {
     static constexpr int ringSize = 4096;
 
+    // The rising and falling time constants, in seconds, of a value following its target.
+    struct Response {
+        double attack, release;
+    };
+    // The meters' responses, shared with the audio input's ageing of old frames.
+    static constexpr Response levelResponse{0.008, 0.085}, bassResponse{0.008, 0.095},
+        midResponse{0.007, 0.075}, highResponse{0.005, 0.055};
+
     double configuredSampleRate = 0;
     BiquadFilter dcBlocker;
     BiquadFilter bassLowPassStage1, bassLowPassStage2;
@@ -104,7 +112,7 @@ struct AudioSignalAnalyzer {
     static float normalizeRMS(double rms);
     // One step of a value following its target with separate rising and falling times; a target
     // of 0 snaps a value below 0.001 to 0. Shared with the audio input's ageing of old frames.
-    static float follow(float current, float target, double dt, double attack, double release);
+    static float follow(float current, float target, double dt, Response response);
     // The attack strength falling back with its 65 ms time constant.
     static float decayOnset(float onset, double dt);
 

@@ -7,10 +7,7 @@ namespace velmo {
 ComputerSound::ComputerSound() = default;
 
 ComputerSound::~ComputerSound() {
-    if (!worker_.joinable()) return;
-    stop();
-    worker_.request_stop();
-    worker_.join();
+    if (queue_.started()) stop(); // the queue runs this last tear-down before its thread ends
 }
 
 std::string ComputerSound::failureMessage(int code) {
@@ -18,38 +15,14 @@ std::string ComputerSound::failureMessage(int code) {
            "). Check that the sound server lets Velmo record its output.";
 }
 
-void ComputerSound::post(std::function<void()> work) {
-    {
-        std::lock_guard lock(lock_);
-        queue_.push_back(std::move(work));
-        if (!worker_.joinable()) worker_ = std::jthread([this](std::stop_token stop) { this->work(stop); });
-    }
-    wake_.notify_one();
-}
-
-void ComputerSound::work(std::stop_token stop) {
-    for (;;) {
-        std::function<void()> next;
-        {
-            std::unique_lock lock(lock_);
-            // Everything queued before the stop still runs, so the last tear-down is never skipped.
-            wake_.wait(lock, stop, [this] { return !queue_.empty(); });
-            if (queue_.empty()) return;
-            next = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        next();
-    }
-}
-
 void ComputerSound::start(AudioBufferHandler receive, std::function<void(std::string message)> failure) {
-    post([this, receive = std::move(receive), failure = std::move(failure)] {
+    queue_.async([this, receive = std::move(receive), failure = std::move(failure)] {
         open(++runs_, receive, failure);
     });
 }
 
 void ComputerSound::stop() {
-    post([this] {
+    queue_.async([this] {
         ++runs_;
         active_.reset();
     });
@@ -60,7 +33,7 @@ void ComputerSound::open(std::uint64_t run, const AudioBufferHandler& receive, c
     // The default output changed or went away: capture the new default, unless a later start or
     // stop has been asked for meanwhile.
     auto changed = [this, run, receive, failure] {
-        post([this, run, receive, failure] {
+        queue_.async([this, run, receive, failure] {
             if (run == runs_) open(run, receive, failure);
         });
     };

@@ -6,14 +6,11 @@
 // one.
 
 #include "audio/AudioCapture.h"
+#include "support/SerialQueue.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace velmo {
 
@@ -33,18 +30,13 @@ public:
 
 private:
     using Failure = std::function<void(std::string)>;
-    void post(std::function<void()> work);
-    void work(std::stop_token stop);
     // On the capture thread: replaces the running capture by a new one for start number `run`.
     void open(std::uint64_t run, const AudioBufferHandler& receive, const Failure& failure);
 
-    std::mutex lock_;
-    std::condition_variable_any wake_;
-    std::deque<std::function<void()>> queue_;
-    std::jthread worker_;
     // Touched only on the capture thread.
     std::unique_ptr<PulseCapture> active_;
     std::uint64_t runs_ = 0;
+    SerialQueue queue_; // last: its thread ends before the rest goes
 };
 
 } // namespace velmo

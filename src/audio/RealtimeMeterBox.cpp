@@ -21,15 +21,6 @@ void RealtimeMeterBox::feed(const AudioBufferList& buffers, std::int64_t frames,
     snapshotLock_.unlock();
 }
 
-void RealtimeMeterBox::reset() {
-    {
-        std::lock_guard lock(analyzerLock_);
-        analyzer_.reset();
-    }
-    std::lock_guard lock(snapshotLock_);
-    snapshot_ = {};
-}
-
 MeterSnapshot RealtimeMeterBox::snapshot() const {
     std::lock_guard lock(snapshotLock_);
     return snapshot_;

@@ -1,7 +1,7 @@
 #pragma once
 // Where a capture source's real-time thread leaves what it heard: an analyser and the last frame
 // with its time. The capture thread only ever tries the two locks (a busy analyser drops the
-// buffer, a busy snapshot skips the update); the main thread takes them for a copy or a reset.
+// buffer, a busy snapshot skips the update); the main thread takes one for a copy.
 
 #include "audio/AudioSignalAnalyzer.h"
 
@@ -27,8 +27,6 @@ public:
     // allocates.
     void feed(const AudioBufferList& buffers, std::int64_t frames, const AudioStreamFormat& format) noexcept;
 
-    // Main thread: the analyser back to silence and no snapshot, before a (re)start.
-    void reset();
     MeterSnapshot snapshot() const;
 
 private:

@@ -50,13 +50,10 @@ SoundPanelModel SoundPanelModel::make(const SoundPanelInput& in) {
     m.sensitivity = in.sensitivity;
     if (m.live) {
         m.frame = in.meters.adjusted(in.sensitivity);
-        const std::array<std::pair<const char*, float>, 4> bands{{{"Bass", m.frame.bass},
-                                                                  {"Mids", m.frame.mid},
-                                                                  {"Treble", m.frame.high},
-                                                                  {"Attack", m.frame.onset}}};
-        for (std::size_t i = 0; i < bands.size(); ++i)
-            m.meters[i] = {bands[i].first, bands[i].second, meterFill(bands[i].second),
-                           truncatedPercent(bands[i].second)};
+        const std::array<float, meterLabels.size()> values{m.frame.bass, m.frame.mid, m.frame.high,
+                                                           m.frame.onset};
+        for (std::size_t i = 0; i < values.size(); ++i)
+            m.meters[i] = {meterLabels[i], values[i], meterFill(values[i]), truncatedPercent(values[i])};
     }
     // The surface's rows: only while capture runs, and never for the camera or a movie.
     if (m.live && in.face && !in.face->camera.value_or(false) && !in.face->media.value_or(false)) {

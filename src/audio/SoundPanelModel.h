@@ -35,6 +35,9 @@ struct SoundMeter {
 };
 
 struct SoundPanelModel {
+    // The meters' labels, in the order of `meters`.
+    static constexpr std::array<const char*, 4> meterLabels{"Bass", "Mids", "Treble", "Attack"};
+
     // The toggle shows the wish, so it stays on while permission is asked or a reconnect waits.
     bool toggle = false;
     SoundSource source = SoundSource::microphone;
@@ -44,7 +47,7 @@ struct SoundPanelModel {
     bool live = false;
     // The meters' frame: what the effects receive before the renderer's own shaping.
     MusicFrame frame;
-    std::array<SoundMeter, 4> meters;
+    std::array<SoundMeter, meterLabels.size()> meters;
     float sensitivity = 1;
     // The selected surface's rows.
     bool showReacts = false;

@@ -3,11 +3,11 @@
 #include "document/FaceGeometry.h"
 #include "document/TracePath.h"
 #include "render/Renderer.h"
+#include "support/HostClock.h"
 
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 
 namespace velmo {
 
@@ -30,8 +30,7 @@ std::optional<GridMode> gridMode(std::string_view text) {
 }
 
 double Editor::hostTime() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return hostSeconds();
 }
 
 Editor::Editor(Renderer* engine, std::function<bool()> makeCurrent, OutputHost* output, QObject* parent)

@@ -1,8 +1,7 @@
 #include "media/CapturePipeline.h"
 
 #include "media/FrameConverter.h"
-
-#include <chrono>
+#include "support/HostClock.h"
 
 namespace velmo {
 
@@ -28,26 +27,18 @@ std::string ScanCameraError::text() const {
 
 std::shared_ptr<CapturePipeline> CapturePipeline::make(std::shared_ptr<SharedMailbox> mailbox,
                                                        std::shared_ptr<CameraBackend> backend, bool color,
-                                                       bool keepSample) {
+                                                       bool keepSample, Handlers handlers) {
     return std::shared_ptr<CapturePipeline>(
-        new CapturePipeline(std::move(mailbox), std::move(backend), color, keepSample));
+        new CapturePipeline(std::move(mailbox), std::move(backend), color, keepSample, std::move(handlers)));
 }
 
 CapturePipeline::CapturePipeline(std::shared_ptr<SharedMailbox> mailbox,
-                                 std::shared_ptr<CameraBackend> backend, bool color, bool keepSample)
-    : mailbox_(std::move(mailbox)), backend_(std::move(backend)), color_(color), keepSample_(keepSample) {}
+                                 std::shared_ptr<CameraBackend> backend, bool color, bool keepSample,
+                                 Handlers handlers)
+    : mailbox_(std::move(mailbox)), backend_(std::move(backend)), color_(color), keepSample_(keepSample),
+      handlers_(std::move(handlers)) {}
 
 CapturePipeline::~CapturePipeline() = default;
-
-void CapturePipeline::setHandlers(Handlers handlers) {
-    std::lock_guard lock(handlerLock_);
-    handlers_ = std::move(handlers);
-}
-
-CapturePipeline::Handlers CapturePipeline::handlers() {
-    std::lock_guard lock(handlerLock_);
-    return handlers_;
-}
 
 std::uint64_t CapturePipeline::mailboxGeneration() {
     std::lock_guard lock(mailbox_->lock);
@@ -55,10 +46,7 @@ std::uint64_t CapturePipeline::mailboxGeneration() {
 }
 
 void CapturePipeline::start(std::string deviceID, std::uint64_t generation, Completion completion) {
-    {
-        std::lock_guard lock(startedLock_);
-        hasStarted_ = true;
-    }
+    hasStarted_ = true;
     sessionQueue_.async([weak = weak_from_this(), deviceID = std::move(deviceID), generation,
                          completion = std::move(completion)] {
         const auto self = weak.lock();
@@ -77,20 +65,14 @@ void CapturePipeline::start(std::string deviceID, std::uint64_t generation, Comp
 }
 
 void CapturePipeline::stop() {
-    {
-        std::lock_guard lock(startedLock_);
-        if (!hasStarted_) return;
-    }
+    if (!hasStarted_) return;
     sessionQueue_.async([weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->teardownSession();
     });
 }
 
 void CapturePipeline::shutdown() {
-    {
-        std::lock_guard lock(startedLock_);
-        if (!hasStarted_) return;
-    }
+    if (!hasStarted_) return;
     sessionQueue_.async([self = shared_from_this()] { self->teardownSession(); });
 }
 
@@ -115,14 +97,15 @@ std::optional<ScanCameraError> CapturePipeline::configureAndStart(const std::str
             const auto self = weak.lock();
             if (!self) return;
             const auto generation = self->mailboxGeneration();
-            if (const auto h = self->handlers(); h.onError)
-                h.onError(generation, message.empty() ? "Camera capture failed." : message);
+            if (const auto& onError = self->handlers_.onError)
+                onError(generation, message.empty() ? "Camera capture failed." : message);
         },
         [weak](bool interrupted) {
             const auto self = weak.lock();
             if (!self) return;
             const auto generation = self->mailboxGeneration();
-            if (const auto h = self->handlers(); h.onInterrupted) h.onInterrupted(generation, interrupted);
+            if (const auto& onInterrupted = self->handlers_.onInterrupted)
+                onInterrupted(generation, interrupted);
         },
     };
     {
@@ -135,8 +118,7 @@ std::optional<ScanCameraError> CapturePipeline::configureAndStart(const std::str
 }
 
 void CapturePipeline::captureOutput(const RawFrame& raw, FrameConverter& converter) {
-    using namespace std::chrono;
-    const double time = duration<double>(steady_clock::now().time_since_epoch()).count();
+    const double time = hostSeconds();
     std::uint64_t generation;
     {
         std::lock_guard lock(mailbox_->lock);
@@ -152,11 +134,9 @@ void CapturePipeline::captureOutput(const RawFrame& raw, FrameConverter& convert
         frame.time = time;
         frame.color = ColorSample{std::move(picture)};
     } else {
-        auto grey = converter.grey(raw, time);
+        auto grey = converter.grey(raw, time, keepSample_);
         if (!grey) return;
         frame = std::move(*grey);
-        if (keepSample_)
-            if (PixelBufferRef picture = converter.bgra(raw)) frame.color = ColorSample{std::move(picture)};
     }
     bool deliver = false;
     {
@@ -166,8 +146,7 @@ void CapturePipeline::captureOutput(const RawFrame& raw, FrameConverter& convert
         box.latest = std::move(frame);
         if (!box.deliveryScheduled) deliver = box.deliveryScheduled = true;
     }
-    if (deliver)
-        if (const auto h = handlers(); h.onFrame) h.onFrame(generation);
+    if (deliver && handlers_.onFrame) handlers_.onFrame(generation);
 }
 
 } // namespace velmo

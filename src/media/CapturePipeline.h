@@ -6,7 +6,7 @@
 
 #include "media/CameraBackend.h"
 #include "media/CameraFrame.h"
-#include "media/SerialQueue.h"
+#include "support/SerialQueue.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,10 +45,10 @@ public:
 
     static std::shared_ptr<CapturePipeline> make(std::shared_ptr<SharedMailbox> mailbox,
                                                  std::shared_ptr<CameraBackend> backend, bool color,
-                                                 bool keepSample);
+                                                 bool keepSample, Handlers handlers);
     ~CapturePipeline();
 
-    void setHandlers(Handlers handlers);
+    // start, stop and shutdown are called on the main thread.
     // Queues the configuration of camera `deviceID` for `generation` on the session thread.
     void start(std::string deviceID, std::uint64_t generation, Completion completion);
     // Queues a tear-down if the pipeline ever started; the work does not keep the pipeline alive.
@@ -61,20 +61,17 @@ public:
 
 private:
     CapturePipeline(std::shared_ptr<SharedMailbox> mailbox, std::shared_ptr<CameraBackend> backend,
-                    bool color, bool keepSample);
+                    bool color, bool keepSample, Handlers handlers);
     std::optional<ScanCameraError> configureAndStart(const std::string& deviceID, std::uint64_t generation);
     void teardownSession();
     std::uint64_t mailboxGeneration();
-    Handlers handlers();
 
     std::shared_ptr<SharedMailbox> mailbox_;
     std::shared_ptr<CameraBackend> backend_;
     bool color_;
     bool keepSample_;
-    std::mutex handlerLock_;
-    Handlers handlers_;
-    std::mutex startedLock_;
-    bool hasStarted_ = false;
+    const Handlers handlers_;
+    bool hasStarted_ = false;                // main thread only
     std::unique_ptr<CameraSession> session_; // session thread only
     SerialQueue sessionQueue_;               // last: its thread ends before the rest goes
 };

@@ -51,6 +51,9 @@ struct FrameConverter::Codec {
         return avcodec_receive_frame(jpeg, decoded) >= 0 && decoded->width > 0 && decoded->height > 0;
     }
 
+    // The decoded picture as BGRA.
+    PixelBufferRef decodedBgra();
+
     bool fullRange() const {
         const auto f = AVPixelFormat(decoded->format);
         return decoded->color_range == AVCOL_RANGE_JPEG || f == AV_PIX_FMT_YUVJ420P ||
@@ -120,43 +123,18 @@ std::optional<Planes> planesOf(const RawFrame& raw, AVPixelFormat format) {
     return planes;
 }
 
-} // namespace
-
-FrameConverter::FrameConverter() : codec_(std::make_unique<Codec>()) {}
-FrameConverter::~FrameConverter() = default;
-
-bool FrameConverter::converts(std::uint32_t format) {
-    return format == PixelFormat::mjpeg || format == PixelFormat::jpeg || avFormat(format) != AV_PIX_FMT_NONE;
+bool isJpeg(std::uint32_t format) {
+    return format == PixelFormat::mjpeg || format == PixelFormat::jpeg;
 }
 
-PixelBufferRef FrameConverter::bgra(const RawFrame& raw) {
-    Planes planes;
-    AVPixelFormat source;
-    int width = raw.width;
-    int height = raw.height;
-    bool full = raw.fullRange;
-    if (raw.format == PixelFormat::mjpeg || raw.format == PixelFormat::jpeg) {
-        if (!codec_->decode(raw.bytes)) return nullptr;
-        const AVFrame* f = codec_->decoded;
-        for (std::size_t p = 0; p < 4; ++p) {
-            planes.data[p] = f->data[p];
-            planes.stride[p] = f->linesize[p];
-        }
-        source = AVPixelFormat(f->format);
-        width = f->width;
-        height = f->height;
-        full = codec_->fullRange();
-    } else {
-        source = avFormat(raw.format);
-        const auto found = source == AV_PIX_FMT_NONE ? std::nullopt : planesOf(raw, source);
-        if (!found) return nullptr;
-        planes = *found;
-    }
-    codec_->scale = sws_getCachedContext(codec_->scale, width, height, source, width, height, AV_PIX_FMT_BGRA,
-                                         SWS_POINT, nullptr, nullptr, nullptr);
-    if (!codec_->scale) return nullptr;
+// The picture in `planes` as BGRA, rows tight.
+PixelBufferRef toBgra(SwsContext*& scale, const Planes& planes, AVPixelFormat source, int width, int height,
+                      bool full) {
+    scale = sws_getCachedContext(scale, width, height, source, width, height, AV_PIX_FMT_BGRA, SWS_POINT,
+                                 nullptr, nullptr, nullptr);
+    if (!scale) return nullptr;
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-    sws_setColorspaceDetails(codec_->scale, coefficients, full ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(scale, coefficients, full ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
 
     auto buffer = std::make_shared<PixelBuffer>();
     buffer->width = width;
@@ -165,8 +143,7 @@ PixelBufferRef FrameConverter::bgra(const RawFrame& raw) {
     buffer->bytes.resize(std::size_t(buffer->bytesPerRow) * std::size_t(height));
     std::uint8_t* out[4] = {buffer->bytes.data(), nullptr, nullptr, nullptr};
     const int outStride[4] = {buffer->bytesPerRow, 0, 0, 0};
-    if (sws_scale(codec_->scale, planes.data.data(), planes.stride.data(), 0, height, out, outStride) !=
-        height)
+    if (sws_scale(scale, planes.data.data(), planes.stride.data(), 0, height, out, outStride) != height)
         return nullptr;
     if (source == AV_PIX_FMT_BGR0) // the padding byte is no alpha
         for (std::size_t i = 3; i < buffer->bytes.size(); i += 4)
@@ -174,17 +151,47 @@ PixelBufferRef FrameConverter::bgra(const RawFrame& raw) {
     return buffer;
 }
 
-std::optional<CameraFrame> FrameConverter::grey(const RawFrame& raw, double time) {
-    if (raw.format != PixelFormat::mjpeg && raw.format != PixelFormat::jpeg)
-        return LumaExtractor::extract(raw, time);
+} // namespace
+
+PixelBufferRef FrameConverter::Codec::decodedBgra() {
+    Planes planes;
+    for (std::size_t p = 0; p < 4; ++p) {
+        planes.data[p] = decoded->data[p];
+        planes.stride[p] = decoded->linesize[p];
+    }
+    return toBgra(scale, planes, AVPixelFormat(decoded->format), decoded->width, decoded->height,
+                  fullRange());
+}
+
+FrameConverter::FrameConverter() : codec_(std::make_unique<Codec>()) {}
+FrameConverter::~FrameConverter() = default;
+
+PixelBufferRef FrameConverter::bgra(const RawFrame& raw) {
+    if (isJpeg(raw.format)) return codec_->decode(raw.bytes) ? codec_->decodedBgra() : nullptr;
+    const AVPixelFormat source = avFormat(raw.format);
+    const auto planes = source == AV_PIX_FMT_NONE ? std::nullopt : planesOf(raw, source);
+    if (!planes) return nullptr;
+    return toBgra(codec_->scale, *planes, source, raw.width, raw.height, raw.fullRange);
+}
+
+std::optional<CameraFrame> FrameConverter::grey(const RawFrame& raw, double time, bool withColor) {
+    if (!isJpeg(raw.format)) {
+        auto frame = LumaExtractor::extract(raw, time);
+        if (frame && withColor)
+            if (PixelBufferRef picture = bgra(raw)) frame->color = ColorSample{std::move(picture)};
+        return frame;
+    }
     if (!codec_->decode(raw.bytes)) return std::nullopt;
     const AVFrame* f = codec_->decoded;
     if (f->linesize[0] <= 0) return std::nullopt;
     const auto size = std::size_t(f->linesize[0]) * std::size_t(f->height);
-    return LumaExtractor::extract(
+    auto frame = LumaExtractor::extract(
         RawFrame{
             PixelFormat::grey, f->width, f->height, f->linesize[0], {f->data[0], size}, codec_->fullRange()},
         time);
+    if (frame && withColor)
+        if (PixelBufferRef picture = codec_->decodedBgra()) frame->color = ColorSample{std::move(picture)};
+    return frame;
 }
 
 } // namespace velmo

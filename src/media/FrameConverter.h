@@ -19,13 +19,11 @@ public:
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
 
-    // Whether pictures in this format can be converted at all.
-    static bool converts(std::uint32_t format);
-
     // The picture as BGRA, rows tight; none when its bytes cannot be read.
     PixelBufferRef bgra(const RawFrame& raw);
-    // The picture's grey values (LumaExtractor), a Motion-JPEG picture decoded first.
-    std::optional<CameraFrame> grey(const RawFrame& raw, double time);
+    // The picture's grey values (LumaExtractor), a Motion-JPEG picture decoded first; with the
+    // BGRA picture as the frame's colour too when `withColor` (one decode serves both).
+    std::optional<CameraFrame> grey(const RawFrame& raw, double time, bool withColor = false);
 
 private:
     struct Codec;

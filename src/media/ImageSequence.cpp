@@ -3,6 +3,7 @@
 #include "media/ImageDelays.h"
 #include "media/MediaFile.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <libheif/heif.h>
@@ -87,7 +88,7 @@ PixelBufferRef fromImage(QImage image) {
 // Straight-alpha RGBA rows into premultiplied BGRA.
 PixelBufferRef fromRgba(const std::uint8_t* rgba, int stride, int width, int height) {
     QImage image(rgba, width, height, stride, QImage::Format_RGBA8888);
-    return fromImage(image.copy());
+    return fromImage(image);
 }
 
 std::optional<std::vector<std::uint8_t>> readAll(const std::string& path) {
@@ -100,9 +101,13 @@ std::optional<std::vector<std::uint8_t>> readAll(const std::string& path) {
     return bytes;
 }
 
-// Through Qt's readers: still images, GIF, TIFF pages.
-Result decodeWithQt(const std::string& path, const std::vector<std::uint8_t>& bytes, Builder& out) {
-    QImageReader reader(QString::fromStdString(path));
+// Through Qt's readers, from the file's bytes: still images, GIF, TIFF pages.
+Result decodeWithQt(const std::vector<std::uint8_t>& bytes, Builder& out) {
+    QBuffer file;
+    file.setData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    file.open(QIODevice::ReadOnly);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     if (!reader.canRead()) return Unexpected{Failure::unreadable};
     QSize size = reader.size();
@@ -283,7 +288,7 @@ Expected<ImageSequence, Failure> ImageSequence::decode(const std::string& path, 
         std::memcmp(bytes->data() + 8, "WEBP", 4) == 0)
         return decodeWebp(*bytes, out);
     if (const auto delays = apngDelays(*bytes)) return decodeApng(path, *delays, out);
-    return decodeWithQt(path, *bytes, out);
+    return decodeWithQt(*bytes, out);
 }
 
 } // namespace velmo

@@ -69,10 +69,6 @@ const std::array<std::uint8_t, 256>& videoRangeLUT() {
     return table;
 }
 
-bool reads(std::uint32_t format) {
-    return layoutOf(format) != Layout::none;
-}
-
 std::optional<CameraFrame> extract(const RawFrame& raw, double time) {
     const Layout layout = layoutOf(raw.format);
     if (layout == Layout::none || raw.width <= 0 || raw.height <= 0) return std::nullopt;

@@ -18,7 +18,4 @@ std::optional<CameraFrame> extract(const RawFrame& raw, double time);
 // Entry i is round(255 × (i − 16) / 219), clamped to 0…255.
 const std::array<std::uint8_t, 256>& videoRangeLUT();
 
-// Whether a picture in this format has a luma plane or samples that extract() reads.
-bool reads(std::uint32_t format);
-
 } // namespace velmo::LumaExtractor

@@ -1,18 +1,11 @@
 #include "media/MediaLibrary.h"
 
 #include "document/Face.h"
-
-#include <chrono>
+#include "support/HostClock.h"
 
 namespace velmo {
 
-MediaLibrary::MediaLibrary(QObject* parent)
-    : MediaLibrary(
-          [] {
-              using namespace std::chrono;
-              return duration<double>(steady_clock::now().time_since_epoch()).count();
-          },
-          parent) {}
+MediaLibrary::MediaLibrary(QObject* parent) : MediaLibrary(hostSeconds, parent) {}
 
 MediaLibrary::MediaLibrary(MediaSource::Clock clock, QObject* parent)
     : QObject(parent), clock_(std::move(clock)) {}

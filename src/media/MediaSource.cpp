@@ -8,18 +8,17 @@
 
 namespace velmo {
 
-MediaSource::MediaSource() : status_{Status::failed, unreadable}, life_(std::make_shared<Life>(Life{this})) {}
+MediaSource::MediaSource() : status_{Status::failed, unreadable} {}
 
 MediaSource::MediaSource(std::string path, Clock clock, QObject* parent)
-    : QObject(parent), path_(std::move(path)), clock_(std::move(clock)),
-      life_(std::make_shared<Life>(Life{this})) {
+    : QObject(parent), path_(std::move(path)), clock_(std::move(clock)) {
     origin = clock_();
     if (!MediaFile::readable(path_)) {
         status_ = {Status::failed, unreadable};
         return;
     }
     // The job holds only the path; the result finds the source through `life`, or finds it gone.
-    loading_ = TaskPool::shared().run([life = life_, path = path_](std::stop_token stop) {
+    loading_ = TaskPool::shared().run([life = life_.link(), path = path_](std::stop_token stop) {
         auto loaded = std::make_shared<Loaded>();
         if (MediaFile::isMovie(path)) {
             loaded->player = MoviePlayer::open(path);
@@ -32,15 +31,11 @@ MediaSource::MediaSource(std::string path, Clock clock, QObject* parent)
                 loaded->failure = decoded.error();
         }
         if (stop.stop_requested()) return;
-        MainThread::post([life, loaded] {
-            if (life->source) life->source->finishLoading(std::move(*loaded));
-        });
+        life.post([loaded](MediaSource& source) { source.finishLoading(std::move(*loaded)); });
     });
 }
 
-MediaSource::~MediaSource() {
-    life_->source = nullptr;
-}
+MediaSource::~MediaSource() = default;
 
 void MediaSource::finishLoading(Loaded loaded) {
     if (!loading_.active()) return; // stopped meanwhile

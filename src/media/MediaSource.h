@@ -7,6 +7,7 @@
 #include "media/ImageSequence.h"
 #include "media/MoviePlayer.h"
 #include "media/PixelBuffer.h"
+#include "support/MainThread.h"
 #include "support/TaskPool.h"
 
 #include <QObject>
@@ -67,9 +68,6 @@ signals:
     void changed();
 
 private:
-    struct Life {
-        MediaSource* source = nullptr;
-    };
     struct Loaded {
         std::unique_ptr<MoviePlayer> player;
         std::optional<ImageSequence> images;
@@ -82,7 +80,7 @@ private:
     std::string path_;
     Clock clock_;
     Status status_;
-    std::shared_ptr<Life> life_;
+    MainThread::Lifeline<MediaSource> life_{this};
     TaskPool::Ticket loading_;
     std::unique_ptr<MoviePlayer> player_;
     std::optional<ImageSequence> images_;

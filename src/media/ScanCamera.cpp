@@ -6,39 +6,27 @@
 #include <algorithm>
 
 namespace velmo {
-namespace {
-
-// Hands `work` to the main thread, to run only if the service still exists.
-template<class Life, class Work> void onMain(const std::shared_ptr<Life>& life, Work work) {
-    MainThread::post([life, work = std::move(work)]() mutable {
-        if (life->camera) work(*life->camera);
-    });
-}
-
-} // namespace
 
 ScanCamera::ScanCamera(bool color, bool keepSample, QObject* parent)
     : ScanCamera(color, keepSample, systemCameras(), parent) {}
 
 ScanCamera::ScanCamera(bool color, bool keepSample, std::shared_ptr<CameraBackend> backend, QObject* parent)
     : QObject(parent), color_(color), keepSample_(keepSample), backend_(std::move(backend)),
-      life_(std::make_shared<Life>(Life{this})), mailbox_(std::make_shared<SharedMailbox>()),
-      pipeline_(CapturePipeline::make(mailbox_, backend_, color, keepSample)) {
-    const auto life = life_;
-    pipeline_->setHandlers({
-        [life](std::uint64_t g) { onMain(life, [g](ScanCamera& c) { c.drainFrame(g); }); },
-        [life](std::uint64_t g, std::string message) {
-            onMain(life,
-                   [g, message = std::move(message)](ScanCamera& c) { c.handleRuntimeError(g, message); });
-        },
-        [life](std::uint64_t g, bool interrupted) {
-            onMain(life, [g, interrupted](ScanCamera& c) { c.handleInterruption(g, interrupted); });
-        },
-    });
-}
+      mailbox_(std::make_shared<SharedMailbox>()),
+      pipeline_(CapturePipeline::make(
+          mailbox_, backend_, color, keepSample,
+          {
+              [life = life_.link()](std::uint64_t g) { life.post([g](ScanCamera& c) { c.drainFrame(g); }); },
+              [life = life_.link()](std::uint64_t g, std::string message) {
+                  life.post(
+                      [g, message = std::move(message)](ScanCamera& c) { c.handleRuntimeError(g, message); });
+              },
+              [life = life_.link()](std::uint64_t g, bool interrupted) {
+                  life.post([g, interrupted](ScanCamera& c) { c.handleInterruption(g, interrupted); });
+              },
+          })) {}
 
 ScanCamera::~ScanCamera() {
-    life_->camera = nullptr;
     {
         std::lock_guard lock(mailbox_->lock);
         mailbox_->box = FrameMailbox{mailbox_->box.generation + 1, false, std::nullopt, false};
@@ -71,9 +59,8 @@ void ScanCamera::start(const std::string& deviceID) {
     case CameraAccess::notDetermined:
         if (!permissionInFlight_) {
             permissionInFlight_ = true;
-            const auto life = life_;
-            backend_->requestAccess([life](bool granted) {
-                onMain(life, [granted](ScanCamera& c) { c.handlePermission(granted); });
+            backend_->requestAccess([life = life_.link()](bool granted) {
+                life.post([granted](ScanCamera& c) { c.handlePermission(granted); });
             });
         }
         break;
@@ -93,13 +80,13 @@ void ScanCamera::start(const std::string& deviceID) {
 void ScanCamera::startPipeline() {
     startInFlight_ = true;
     const std::string deviceID = *desiredDeviceID_;
-    const auto life = life_;
-    pipeline_->start(deviceID, generation_,
-                     [life, deviceID, generation = generation_](std::optional<ScanCameraError> failure) {
-                         onMain(life, [failure = std::move(failure), deviceID, generation](ScanCamera& c) {
-                             c.handleStartResult(failure, deviceID, generation);
-                         });
-                     });
+    pipeline_->start(
+        deviceID, generation_,
+        [life = life_.link(), deviceID, generation = generation_](std::optional<ScanCameraError> failure) {
+            life.post([failure = std::move(failure), deviceID, generation](ScanCamera& c) {
+                c.handleStartResult(failure, deviceID, generation);
+            });
+        });
 }
 
 void ScanCamera::handlePermission(bool granted) {
@@ -174,13 +161,12 @@ void ScanCamera::handleRuntimeError(std::uint64_t generation, const std::string&
 void ScanCamera::installDeviceObserversIfNeeded() {
     if (observersInstalled_) return;
     observersInstalled_ = true;
-    const auto life = life_;
     backend_->watch(
-        [life] {
-            if (life->camera) life->camera->setDevices(life->camera->enumerateDevices());
+        [life = life_.link()] {
+            if (ScanCamera* c = life.get()) c->setDevices(c->enumerateDevices());
         },
-        [life](std::optional<std::string> id, std::optional<std::string> name) {
-            if (life->camera) life->camera->handleDeviceDisconnected(id, name);
+        [life = life_.link()](std::optional<std::string> id, std::optional<std::string> name) {
+            if (ScanCamera* c = life.get()) c->handleDeviceDisconnected(id, name);
         });
 }
 

@@ -7,6 +7,7 @@
 #include "media/CameraBackend.h"
 #include "media/CameraFrame.h"
 #include "media/CapturePipeline.h"
+#include "support/MainThread.h"
 
 #include <QObject>
 #include <cstdint>
@@ -70,11 +71,6 @@ signals:
     void frameChanged();
 
 private:
-    // Lets calls handed to the main thread find the service, or find it gone.
-    struct Life {
-        ScanCamera* camera = nullptr;
-    };
-
     void startPipeline();
     void handlePermission(bool granted);
     void handleStartResult(const std::optional<ScanCameraError>& failure, const std::string& deviceID,
@@ -89,7 +85,7 @@ private:
     bool color_;
     bool keepSample_;
     std::shared_ptr<CameraBackend> backend_;
-    std::shared_ptr<Life> life_;
+    MainThread::Lifeline<ScanCamera> life_{this};
     std::vector<Device> devices_;
     std::optional<CameraFrame> frame_;
     std::optional<std::string> error_;

@@ -96,17 +96,7 @@ public:
 
     Expected<std::unique_ptr<CameraSession>, ScanCameraError> open(const std::string& id,
                                                                    bool color) override {
-        std::string node;
-        for (const auto& camera : devices()) {
-            if (camera.id != id) continue;
-            std::lock_guard lock(knownLock_);
-            for (const auto& [path, k] : known_)
-                if (k.id == id) {
-                    node = path;
-                    break;
-                }
-            break;
-        }
+        const std::string node = listedNode(id);
         if (node.empty()) return Unexpected{ScanCameraError{ScanCameraError::deviceNotFound, {}}};
         auto device = V4l2Device::open(io_, node, color);
         if (!device) return Unexpected{device.error()};
@@ -127,13 +117,20 @@ public:
 
 private:
     // The device node of camera `id`, listing the cameras afresh; empty when it is gone.
+    std::string listedNode(const std::string& id) {
+        devices();
+        return knownNode(id);
+    }
+    // The device node of camera `id` in the last listing (a camera is listed when it opens, and
+    // every plug and unplug lists them again), listing afresh only when it is not there.
     std::string nodeOf(const std::string& id) {
-        for (const auto& camera : devices()) {
-            if (camera.id != id) continue;
-            std::lock_guard lock(knownLock_);
-            for (const auto& [path, k] : known_)
-                if (k.id == id) return path;
-        }
+        if (std::string node = knownNode(id); !node.empty()) return node;
+        return listedNode(id);
+    }
+    std::string knownNode(const std::string& id) {
+        std::lock_guard lock(knownLock_);
+        for (const auto& [path, k] : known_)
+            if (k.id == id) return path;
         return {};
     }
     // Controls can be read and set beside a running capture, through a descriptor of their own.

@@ -1,8 +1,5 @@
 #include "media/V4l2Device.h"
 
-#include "media/FrameConverter.h"
-#include "media/LumaExtractor.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

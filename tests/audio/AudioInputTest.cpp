@@ -6,10 +6,9 @@
 
 #include "FakeCapture.h"
 #include "Signals.h"
+#include "harness/EventLoop.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -20,36 +19,14 @@ using test::deliver;
 using test::FakeComputer;
 using test::FakePermissions;
 using test::FakeSession;
+using test::settle;
 using test::Tone;
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "audio_input_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void settle(int milliseconds) {
-    waitUntil([] { return false; }, milliseconds);
-}
+using test::waitFor;
 
 class AudioInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        test::application();
         auto p = std::make_unique<FakePermissions>();
         auto s = std::make_unique<FakeSession>();
         auto c = std::make_unique<FakeComputer>();
@@ -99,7 +76,7 @@ TEST_F(AudioInputTest, StartsAndStopsTheMicrophoneAndItsMeters) {
         test::feedBlock(expected, block);
     }
     EXPECT_EQ(input->currentMusic(monotonicNanoseconds()), expected.frame());
-    ASSERT_TRUE(waitUntil([&] { return input->meters().mid > 0.5f; }));
+    ASSERT_TRUE(waitFor([&] { return input->meters().mid > 0.5f; }));
 
     const AudioBufferHandler old = session->handler;
     input->setEnabled(false);
@@ -150,7 +127,7 @@ TEST_F(AudioInputTest, AsksOnceAndStartsOnlyWhenTheAnswerIsStillWanted) {
     EXPECT_TRUE(input->desiredEnabled());
     EXPECT_FALSE(input->enabled());
     permissions->questions[0](true);
-    ASSERT_TRUE(waitUntil([&] { return input->enabled(); }));
+    ASSERT_TRUE(waitFor([&] { return input->enabled(); }));
     EXPECT_EQ(session->starts, 1);
 
     // Off before the answer: a late yes leaves capture off.
@@ -168,7 +145,7 @@ TEST_F(AudioInputTest, AsksOnceAndStartsOnlyWhenTheAnswerIsStillWanted) {
     input->setEnabled(true);
     ASSERT_EQ(permissions->questions.size(), 3u);
     permissions->questions[2](false);
-    ASSERT_TRUE(waitUntil([&] { return !input->desiredEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return !input->desiredEnabled(); }));
     EXPECT_EQ(input->error(),
               "Microphone access denied. Allow Velmo to use the microphone in the system settings.");
 }
@@ -273,7 +250,7 @@ TEST_F(AudioInputTest, ADeviceChangeRestartsTheMicrophoneAndRetriesOnceAfter250M
 
     // A restart that works at once: no message, the computer's capture untouched.
     session->configurationChange();
-    ASSERT_TRUE(waitUntil([&] { return session->starts == 2; }));
+    ASSERT_TRUE(waitFor([&] { return session->starts == 2; }));
     EXPECT_TRUE(input->enabled());
     EXPECT_EQ(computer->starts, 1);
     EXPECT_EQ(computer->stops, 0);
@@ -281,7 +258,7 @@ TEST_F(AudioInputTest, ADeviceChangeRestartsTheMicrophoneAndRetriesOnceAfter250M
     // Unplugged: the immediate restart fails, the retry comes a quarter second later and resumes.
     session->answers.push_back(CaptureFailure::of(AudioInputError::noInputDevice));
     session->configurationChange();
-    ASSERT_TRUE(waitUntil([&] { return session->starts == 4; }));
+    ASSERT_TRUE(waitFor([&] { return session->starts == 4; }));
     EXPECT_GE(session->startTimes[3] - session->startTimes[2], 250);
     EXPECT_TRUE(input->enabled());
     EXPECT_TRUE(input->desiredEnabled());
@@ -291,7 +268,7 @@ TEST_F(AudioInputTest, ADeviceChangeRestartsTheMicrophoneAndRetriesOnceAfter250M
     session->answers.push_back(CaptureFailure::of(AudioInputError::noInputDevice));
     session->answers.push_back(CaptureFailure::of(AudioInputError::noInputDevice));
     session->configurationChange();
-    ASSERT_TRUE(waitUntil([&] { return !input->desiredEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return !input->desiredEnabled(); }));
     EXPECT_EQ(session->starts, 6);
     EXPECT_EQ(input->error(), "Audio input disconnected. No audio input device is available.");
     EXPECT_EQ(computer->stops, 1);
@@ -302,7 +279,7 @@ TEST_F(AudioInputTest, ADeviceChangeRestartsTheMicrophoneAndRetriesOnceAfter250M
     session->answers.push_back(CaptureFailure{std::nullopt, 1, "Access denied"});
     session->answers.push_back(CaptureFailure{std::nullopt, 3, "Timeout"});
     session->configurationChange();
-    ASSERT_TRUE(waitUntil([&] { return !input->desiredEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return !input->desiredEnabled(); }));
     EXPECT_EQ(input->error(), "Audio input unavailable: Timeout");
 }
 
@@ -318,7 +295,7 @@ TEST_F(AudioInputTest, DropsLateCallbacksOfAnEarlierStart) {
     // A retry pending when capture stops never runs.
     session->answers.push_back(CaptureFailure::of(AudioInputError::noInputDevice));
     session->configurationChange();
-    ASSERT_TRUE(waitUntil([&] { return session->starts == 3; }));
+    ASSERT_TRUE(waitFor([&] { return session->starts == 3; }));
     input->setEnabled(false);
     settle(320);
     EXPECT_EQ(session->starts, 3);
@@ -338,7 +315,7 @@ TEST_F(AudioInputTest, AComputerSoundFailureStopsEverythingUnlessItIsStale) {
     const int micStops = session->stops, computerStops = computer->stops;
     computer->failure(
         "Computer sound unavailable (1). Check that the sound server lets Velmo record its output.");
-    ASSERT_TRUE(waitUntil([&] { return !input->enabled(); }));
+    ASSERT_TRUE(waitFor([&] { return !input->enabled(); }));
     EXPECT_EQ(input->error(),
               "Computer sound unavailable (1). Check that the sound server lets Velmo record its output.");
     EXPECT_EQ(session->stops, micStops + 1);

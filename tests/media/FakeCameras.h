@@ -2,7 +2,7 @@
 // A scripted camera backend: cameras that open (or fail) on request, a gate that holds an open
 // in progress, and sessions whose pictures the test pushes as the capture thread would.
 
-#include "EventLoop.h"
+#include "harness/EventLoop.h"
 #include "media/CameraBackend.h"
 
 #include <condition_variable>

@@ -2,10 +2,10 @@
 // Media fixtures made by the ffmpeg command line in a private temporary folder, removed when the
 // test program ends.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>

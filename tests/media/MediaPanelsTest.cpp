@@ -2,9 +2,9 @@
 
 #include "media/MediaPanels.h"
 
-#include "EventLoop.h"
 #include "MediaFixtures.h"
 #include "document/Face.h"
+#include "harness/EventLoop.h"
 
 #include <gtest/gtest.h>
 

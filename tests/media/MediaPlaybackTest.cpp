@@ -2,9 +2,9 @@
 // and keep their clock through pauses and speed changes, movies decode and loop, and files that
 // are not what they claim fail with the user's message.
 
-#include "EventLoop.h"
 #include "MediaFixtures.h"
 #include "document/Face.h"
+#include "harness/EventLoop.h"
 #include "media/MediaLibrary.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // the surface, a file chosen again loads afresh, a speed drag is one undo step, and the camera
 // panel starts only what it may.
 
-#include "EventLoop.h"
 #include "FakeCameras.h"
 #include "MediaFixtures.h"
 #include "document/Face.h"
 #include "editor/Editor.h"
+#include "harness/EventLoop.h"
 #include "media/views/CameraControls.h"
 #include "media/views/MediaControls.h"
 

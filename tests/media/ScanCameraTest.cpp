@@ -13,6 +13,7 @@ namespace velmo {
 namespace {
 
 using test::FakeCameras;
+using test::settle;
 using test::waitFor;
 
 RawFrame bgraFrame(int width) {
@@ -27,6 +28,16 @@ struct Camera : ::testing::Test {
         c->list = {{"usb-1", "Desk Cam", false}, {"usb-2", "Other", false}};
         return c;
     }();
+
+    // Starts `feed` on the first camera and waits until a pushed frame is on show.
+    ::testing::AssertionResult showingAFrame(ScanCamera& feed) {
+        feed.start("usb-1");
+        if (!waitFor([&] { return feed.running(); })) return ::testing::AssertionFailure() << "never running";
+        cameras->push("usb-1", bgraFrame(2));
+        if (!waitFor([&] { return feed.frame().has_value(); }))
+            return ::testing::AssertionFailure() << "no frame";
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(Camera, StartsPublishesFramesAndStops) {
@@ -80,8 +91,7 @@ TEST_F(Camera, AStopDuringConfigurationLeavesNothingRunning) {
     feed.cancelCapture();
     cameras->release("usb-1");
     ASSERT_TRUE(waitFor([&] { return cameras->opening.size() == 1 && cameras->live().empty(); }));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settle(100);
     EXPECT_FALSE(feed.running());
     EXPECT_FALSE(cameras->push("usb-1", bgraFrame(2)));
     EXPECT_FALSE(feed.frame());
@@ -89,17 +99,13 @@ TEST_F(Camera, AStopDuringConfigurationLeavesNothingRunning) {
 
 TEST_F(Camera, SwitchingWhileRunningClearsThePictureAtOnce) {
     ScanCamera feed(true, false, cameras);
-    feed.start("usb-1");
-    ASSERT_TRUE(waitFor([&] { return feed.running(); }));
-    cameras->push("usb-1", bgraFrame(2));
-    ASSERT_TRUE(waitFor([&] { return feed.frame().has_value(); }));
+    ASSERT_TRUE(showingAFrame(feed));
     cameras->hold("usb-2");
     feed.start("usb-2");
     EXPECT_FALSE(feed.running());
     EXPECT_FALSE(feed.frame());
     cameras->push("usb-1", bgraFrame(3)); // the old camera's picture no longer counts
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settle(50);
     EXPECT_FALSE(feed.frame());
     cameras->release("usb-2");
     ASSERT_TRUE(waitFor([&] { return feed.running(); }));
@@ -116,8 +122,7 @@ TEST_F(Camera, ABusyMainThreadGetsOnlyTheNewestFrame) {
     for (int width = 1; width <= 5; ++width)
         cameras->push("usb-1", bgraFrame(width));
     ASSERT_TRUE(waitFor([&] { return !published.empty(); }));
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settle(50);
     EXPECT_EQ(published, std::vector<int>{5});
 }
 
@@ -136,10 +141,7 @@ TEST_F(Camera, AFrameBeforeTheStartAnswerIsPublishedWithIt) {
 TEST_F(Camera, GreyModeKeepsTheSampleWhenAsked) {
     for (bool keep : {false, true}) {
         ScanCamera scanner(false, keep, cameras);
-        scanner.start("usb-1");
-        ASSERT_TRUE(waitFor([&] { return scanner.running(); }));
-        cameras->push("usb-1", bgraFrame(2));
-        ASSERT_TRUE(waitFor([&] { return scanner.frame().has_value(); }));
+        ASSERT_TRUE(showingAFrame(scanner));
         EXPECT_EQ(scanner.frame()->luma, (std::vector<std::uint8_t>{200, 200}));
         EXPECT_EQ(scanner.frame()->color.has_value(), keep);
     }
@@ -227,18 +229,14 @@ TEST_F(Camera, OnePromptAndTheLastCameraAskedForStartsAfterIt) {
     stopped.start("usb-1");
     stopped.cancelCapture();
     cameras->pendingAnswer(true);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settle(50);
     EXPECT_FALSE(stopped.desiredDeviceID());
     EXPECT_FALSE(stopped.error());
 }
 
 TEST_F(Camera, CaptureErrorsStopAndInterruptionsOnlyHideThePicture) {
     ScanCamera feed(true, false, cameras);
-    feed.start("usb-1");
-    ASSERT_TRUE(waitFor([&] { return feed.running(); }));
-    cameras->push("usb-1", bgraFrame(2));
-    ASSERT_TRUE(waitFor([&] { return feed.frame().has_value(); }));
+    ASSERT_TRUE(showingAFrame(feed));
     cameras->interrupt("usb-1", true);
     ASSERT_TRUE(waitFor([&] { return feed.error().has_value(); }));
     EXPECT_EQ(feed.error(), "Camera interrupted.");

@@ -192,9 +192,8 @@ SoundPanel::SoundPanel(Editor& e, AudioInput& audio, QWidget* parent)
     auto* meters = new QHBoxLayout(meterRow_);
     meters->setContentsMargins(0, 0, 0, 0);
     meters->setSpacing(7);
-    const std::array<const char*, 4> names{"Bass", "Mids", "Treble", "Attack"};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        meters_[i] = new LevelMeter(QString::fromLatin1(names[i]), meterRow_);
+    for (std::size_t i = 0; i < meters_.size(); ++i) {
+        meters_[i] = new LevelMeter(QString::fromLatin1(SoundPanelModel::meterLabels[i]), meterRow_);
         meters->addWidget(meters_[i]);
     }
     stack->addWidget(meterRow_);

@@ -48,7 +48,7 @@ private:
     QLabel* error_;
     QWidget* wave_;
     QWidget* meterRow_;
-    std::array<QWidget*, 4> meters_{};
+    std::array<QWidget*, SoundPanelModel::meterLabels.size()> meters_{};
     QWidget* sensitivityRow_;
     QSlider* sensitivity_;
     QCheckBox* reacts_;
