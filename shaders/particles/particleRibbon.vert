@@ -32,7 +32,10 @@ void main() {
     float side = (gl_VertexID & 1) == 0 ? -1.0 : 1.0;
     across = side;
     light = vec3(0.0);
-    if (!shown(i, m)) {
+    // The vortex crowds its ribbons on top of each other: one mote in three draws one, carrying the
+    // light of all three, which keeps the picture and a third of the thin triangles to rasterise.
+    bool thinned = P.counts.x == VORTEX;
+    if (!shown(i, m) || (thinned && i % 3u != 0u)) {
         gl_Position = offscreen;
         return;
     }
@@ -55,6 +58,6 @@ void main() {
     float energy;
     float width = drawnRadius(m.size * (1.0 + 0.45 * P.sound.x) * 0.8, 0.6, energy);
     float fade = (1.0 - s) * (1.0 - s);
-    light = moteLight(i, m) * energy * fade * 0.8;
+    light = moteLight(i, m) * energy * fade * (thinned ? 2.4 : 0.8);
     gl_Position = toClip(p + normal * side * width * (1.0 - 0.7 * s));
 }
