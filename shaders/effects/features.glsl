@@ -5,6 +5,7 @@
 // 0 current (pulses flowing along each path), 1 echo (rings of light repeating outward from the
 // paths), 2 veins (a branching glow with a heartbeat running from each path's start).
 // Detail is the line width; attacks fire pulses and rings, bass swells the glow, treble shimmers.
+// A cell lists only the segments within FEATURE_REACH of it, so every glow has faded out by then.
 
 // Veins: the side branches of one path seen from a point `arc` along it and `side` across it
 // (signed), in surface heights. Branches leave the path at even steps, alternately left and
@@ -68,12 +69,13 @@ vec4 featuresEffect(vec2 uv) {
             nearestS = s;
         }
         float core = 1.0 - smoothstep(width * 0.5 - px, width * 0.5 + px, distance);
-        float halo = exp(-distance / (width * 1.2 + 0.004));
+        float withinReach = 1.0 - smoothstep(0.75 * FEATURE_REACH, FEATURE_REACH, distance);
+        float halo = exp(-distance / (width * 1.2 + 0.004)) * withinReach;
         if (style == 2) {
             // Veins: thick at the root, thinning to the tip, a heartbeat running outward.
             float taper = mix(1.6, 0.45, s);
             float vein = 1.0 - smoothstep(width * 0.5 * taper - px, width * 0.5 * taper + px, distance);
-            float glow = exp(-distance / (width * taper * 1.6 + 0.006));
+            float glow = exp(-distance / (width * taper * 1.6 + 0.006)) * withinReach;
             float beat = fract(t * 0.45 + h * 0.3);
             float pulse = exp(-pow((s - beat * 1.3 + 0.15) / 0.06, 2.0)) * (1.0 + 2.0 * soundAttack());
             float c = (vein * 0.8 + glow * 0.45) * (0.35 + 0.25 * soundBass() + pulse);
@@ -84,7 +86,7 @@ vec4 featuresEffect(vec2 uv) {
                 float outward;
                 float side = dot(d, vec2(-direction.y, direction.x));
                 float branch = featuresBranches(lengths.y + run, side, path.y, width, px, outward);
-                c = max(c, branch * (0.3 + 0.3 * soundBass() + pulse * (1.0 - 0.6 * outward)));
+                c = max(c, branch * withinReach * (0.3 + 0.3 * soundBass() + pulse * (1.0 - 0.6 * outward)));
             }
             light = max(light, c);
             heat = max(heat, vein * pulse);
@@ -92,7 +94,10 @@ vec4 featuresEffect(vec2 uv) {
             // Current (and the lit line of echo): pulses flow from each path's start to its end.
             float spacing = 0.45, tail = 0.09 * (1.0 + soundBass());
             float behind = mod(t * 0.22 + h * spacing - arc, spacing);
-            float pulse = exp(-behind / tail) + exp(-pow((spacing - behind) / 0.004, 2.0));
+            // The head is sharp on the line and softens with distance from it, so its glow
+            // rounds off ahead of the head instead of ending on a line across the path.
+            float ahead = (spacing - behind) / (0.004 + max(distance - 0.5 * width, 0.0));
+            float pulse = exp(-behind / tail) + exp(-ahead * ahead);
             pulse *= 1.0 + 1.5 * curve16(u.echo, behind / (tail * 4.0));
             float lineLight = style == 1 ? 0.3 + 0.5 * soundLevel() : 0.1 + pulse;
             float c = (core + 0.6 * halo) * lineLight;
@@ -111,9 +116,10 @@ vec4 featuresEffect(vec2 uv) {
         float toRing = abs(fract(phase) - 0.5) * ringSpacing;
         float ringWidth = max(0.0025, 0.6 * px);
         float ring = (1.0 - smoothstep(ringWidth - px, ringWidth + px, toRing)) + 0.5 * exp(-toRing / 0.006);
-        float fade = exp(-nearest / 0.07) * smoothstep(0.138, 0.1, nearest) * smoothstep(0.5 * width, 0.5 * width + 0.012, nearest);
+        float withinReach = smoothstep(0.98 * FEATURE_REACH, 0.7 * FEATURE_REACH, nearest);
+        float fade = exp(-nearest / 0.07) * withinReach * smoothstep(0.5 * width, 0.5 * width + 0.012, nearest);
         float resolve = smoothstep(2.5, 4.0, ringSpacing / px);
-        float attackRing = curve16(u.echo, nearest / 0.13) * exp(-nearest / 0.1);
+        float attackRing = curve16(u.echo, nearest / 0.13) * exp(-nearest / 0.1) * withinReach;
         color += tint * (ring * fade * 0.9 * resolve * (1.0 + 0.6 * soundBass()) + attackRing * 0.6);
     }
     color += mix(tint, vec3(1.0), 0.7) * heat * 0.7;

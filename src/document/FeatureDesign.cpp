@@ -49,7 +49,6 @@ const FeatureDesign& FeatureDesign::sample() {
 
 void FeatureDesign::pack(std::vector<Vec2f>& into, float aspect) const {
     constexpr int cells = gridSize * gridSize;
-    constexpr float margin = 0.141f;
     const std::size_t base = into.size();
     into.resize(base + cells, Vec2f{});
     std::array<std::vector<std::size_t>, cells> lists;
@@ -79,12 +78,11 @@ void FeatureDesign::pack(std::vector<Vec2f>& into, float aspect) const {
             into.push_back({1 / total, static_cast<float>(p)});
 
             const float n = gridSize;
-            const int lowColumn =
-                static_cast<int>(std::max(0.0f, n * (std::min(a.x, b.x) - margin) / aspect));
-            const int lowRow = static_cast<int>(std::max(0.0f, n * (std::min(a.y, b.y) - margin)));
+            const int lowColumn = static_cast<int>(std::max(0.0f, n * (std::min(a.x, b.x) - reach) / aspect));
+            const int lowRow = static_cast<int>(std::max(0.0f, n * (std::min(a.y, b.y) - reach)));
             const int highColumn =
-                static_cast<int>(std::min(n - 1, n * (std::max(a.x, b.x) + margin) / aspect));
-            const int highRow = static_cast<int>(std::min(n - 1, n * (std::max(a.y, b.y) + margin)));
+                static_cast<int>(std::min(n - 1, n * (std::max(a.x, b.x) + reach) / aspect));
+            const int highRow = static_cast<int>(std::min(n - 1, n * (std::max(a.y, b.y) + reach)));
             for (int row = lowRow; row <= highRow; ++row)
                 for (int column = lowColumn; column <= highColumn; ++column)
                     lists[static_cast<std::size_t>(row * gridSize + column)].push_back(record);

@@ -32,6 +32,9 @@ struct FeatureDesign {
     static constexpr std::size_t maxSegments = 512;
     // The cells of the packing grid on each axis.
     static constexpr int gridSize = 16;
+    // Every segment is listed in every cell within this distance of it (surface heights): a
+    // segment's light must have ended by then, or it ends where a cell's list stops.
+    static constexpr float reach = 0.141f;
 
     // 1 to 32 paths of 2 to 64 points inside the unit square, no two consecutive points equal,
     // at most 512 segments in all. The style takes no part.

@@ -1,8 +1,20 @@
 #include "render/SurfacePipelines.h"
 
+#include "document/FeatureDesign.h"
+
 #include <string>
 
 namespace velmo {
+
+namespace {
+
+// The program's constants that the shaders share with the code, ahead of each program's own.
+std::string prelude(int index) {
+    return "#define PIPELINE " + std::to_string(index) + "\n#define FEATURE_REACH " +
+           std::to_string(FeatureDesign::reach) + "\n";
+}
+
+} // namespace
 
 std::array<std::uint16_t, SurfacePipelines::meshIndexCount> SurfacePipelines::meshIndices() {
     std::array<std::uint16_t, meshIndexCount> indices{};
@@ -20,8 +32,7 @@ std::array<std::uint16_t, SurfacePipelines::meshIndexCount> SurfacePipelines::me
 SurfacePipelines::SurfacePipelines(std::span<const ShaderFile> files)
     : files_(files), vertex_(compileShader(GL_VERTEX_SHADER, "surface.vert", {}, files)) {
     for (int index = 0; index < count; ++index) {
-        const std::string prelude = "#define PIPELINE " + std::to_string(index) + "\n";
-        const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "surface.frag", prelude, files);
+        const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "surface.frag", prelude(index), files);
         programs_[std::size_t(index)] =
             linkProgram(vertex_.get(), fragment.get(), "Velmo · surface " + std::to_string(index));
     }
@@ -47,10 +58,9 @@ GLuint SurfacePipelines::program(int index, int marker, bool clipped) {
             std::to_string(index) + "/" + std::to_string(marker) + (clipped ? "/clip" : "");
         ProgramName made;
         try {
-            const std::string prelude = "#define PIPELINE " + std::to_string(index) + "\n#define MARKER " +
-                                        std::to_string(marker) + "\n#define CLIP " + (clipped ? "1" : "0") +
-                                        "\n";
-            const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "surface.frag", prelude, files_);
+            const std::string defines = prelude(index) + "#define MARKER " + std::to_string(marker) +
+                                        "\n#define CLIP " + (clipped ? "1" : "0") + "\n";
+            const ShaderName fragment = compileShader(GL_FRAGMENT_SHADER, "surface.frag", defines, files_);
             made = linkProgram(vertex_.get(), fragment.get(), "Velmo · surface " + name);
         } catch (const RendererError&) {
             // The general program draws the same; only slower.

@@ -32,6 +32,7 @@ Face LookSurface::face(int width, int height) const {
     if (projection != ProjectionModel::flat) f.projection = projection;
     if (effect == Effect::features) {
         FeatureDesign design = FeatureDesign::sample();
+        if (!paths.empty()) design.paths = paths;
         design.style = style;
         f.features = design;
     }

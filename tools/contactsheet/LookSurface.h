@@ -33,7 +33,8 @@ struct LookSurface {
     float detail = Face::defaultDetail;
     float time = 1.3f; // seconds of frame time
     ProjectionModel projection = ProjectionModel::flat;
-    FeatureStyle style = FeatureStyle::current; // features: the sample design in this style
+    FeatureStyle style = FeatureStyle::current; // features: the design in this style
+    std::vector<std::vector<Vec2>> paths;       // features: these paths, or none for the sample's
     MusicFrame sound;                           // the frame's sound; silence by default
     std::vector<std::vector<Vec2>> cuts;        // cut-outs in the surface's unit square
     std::optional<std::int64_t> origin;         // the cut-out a growing effect starts from
