@@ -62,10 +62,6 @@ std::string format(const char* pattern, double value) {
 
 } // namespace
 
-std::string percentText(double value) {
-    return std::to_string(roundHalfAway(value * 100)) + "%";
-}
-
 std::string speedText(double value) {
     return format("%.2f×", value);
 }

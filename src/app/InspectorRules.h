@@ -4,6 +4,7 @@
 // widgets read these and call the editor with the changes they hand back.
 
 #include "document/Face.h"
+#include "support/NumberText.h"
 
 #include <array>
 #include <functional>
@@ -62,8 +63,6 @@ Rows rows(const Face& face);
 
 // Halves away from zero, as every percentage and whole degree the inspector shows or stores.
 long roundHalfAway(double value);
-// 0.125 -> "13%".
-std::string percentText(double value);
 // "%.2f×": 1 -> "1.00×".
 std::string speedText(double value);
 // "%.2f": 0.25 -> "0.25".

@@ -37,10 +37,6 @@ std::function<void(Face&)> onSettings(std::function<void(ParticleSettings&)> cha
 
 } // namespace
 
-std::string pct(float x) {
-    return whole(x * 100) + "%";
-}
-
 std::vector<ParticleSlider> particleSliders(ParticlePreset preset) {
     const bool vortex = preset == ParticlePreset::vortex;
     return {
@@ -58,10 +54,16 @@ std::vector<ParticleSlider> particleSliders(ParticlePreset preset) {
 
 std::string sliderText(const ParticleSlider& slider, float value) {
     if (slider.high == 360) return whole(value) + "°";
-    if (slider.low == 0 && slider.high == 1) return pct(value);
+    if (slider.low == 0 && slider.high == 1) return percentText(value);
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", double(value));
     return text;
+}
+
+inspector::SliderScale sliderScale(const ParticleSlider& slider) {
+    if (slider.high == 360) return inspector::degreeScale(slider.low, slider.high);
+    if (slider.low == 0 && slider.high == 1) return inspector::unitScale();
+    return {slider.low, slider.high, 0.01};
 }
 
 ParticleRows particleRows(const ParticleSettings& settings) {
@@ -71,7 +73,7 @@ ParticleRows particleRows(const ParticleSettings& settings) {
     rows.point = settings.pointSource == true;
     rows.origin = settings.hasOrigin();
     rows.originTitle = settings.preset == ParticlePreset::vortex ? "Center" : "Emitter";
-    rows.originText = pct(settings.origin.x) + ", " + pct(settings.origin.y);
+    rows.originText = percentText(settings.origin.x) + ", " + percentText(settings.origin.y);
     return rows;
 }
 

@@ -5,10 +5,12 @@
 // control makes to the surface. The inspector's panel lays these out; every edit goes through
 // Editor::update with the surface's identifier.
 
+#include "app/InspectorRules.h"
 #include "document/Face.h"
 #include "document/Materials.h"
 #include "document/Rgb.h"
 #include "document/Vec2.h"
+#include "support/NumberText.h"
 
 #include <array>
 #include <functional>
@@ -17,9 +19,6 @@
 #include <vector>
 
 namespace velmo {
-
-// x × 100 rounded to a whole number, halves away from zero, then "%": "50%".
-std::string pct(float x);
 
 // One slider row: its title, the field it edits and the range.
 struct ParticleSlider {
@@ -34,6 +33,9 @@ std::vector<ParticleSlider> particleSliders(ParticlePreset preset);
 // The value text of a slider: whole degrees for a range up to 360 ("90°"), a percentage for
 // 0 … 1 ("50%"), otherwise two decimals ("1.00").
 std::string sliderText(const ParticleSlider& slider, float value);
+// The slider's scale: the inspector's degree scale for a range up to 360, its unit scale for 0 … 1,
+// otherwise hundredths.
+inspector::SliderScale sliderScale(const ParticleSlider& slider);
 
 // What the panel shows for these settings.
 struct ParticleRows {

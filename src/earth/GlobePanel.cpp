@@ -2,8 +2,8 @@
 
 #include "document/Face.h"
 #include "earth/EarthFeed.h"
+#include "support/NumberText.h"
 
-#include <cmath>
 #include <set>
 
 namespace velmo::GlobePanel {
@@ -30,7 +30,7 @@ Panel panel(const Face& face, bool grid, const std::map<EarthLayer, std::string>
     if (p.cloudsShown) {
         p.cloudReport = cloudReport;
         p.opacity = opacity;
-        p.opacityText = std::to_string(std::lround(double(opacity) * 100)) + "%";
+        p.opacityText = percentText(double(opacity));
     }
     p.storms = row("Storms", EarthLayer::storms, face.storms);
     if (p.storms.on)

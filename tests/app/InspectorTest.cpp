@@ -7,6 +7,7 @@
 #include "app/views/Palette.h"
 #include "document/HandMap.h"
 #include "editor/Editor.h"
+#include "harness/Pointer.h"
 #include "media/views/MediaControls.h"
 
 #include <QAbstractButton>
@@ -34,11 +35,6 @@ struct InspectorView : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     const Face& face() { return *editor.face(); }
-    template<class W> W* find(const char* name) {
-        W* w = view.findChild<W*>(QString::fromUtf8(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
     // Presses the slider's knob, moves it by `dx` in a few pointer events and lets it go.
     void drag(FloatSlider* slider, int dx) {
         view.ensureWidgetVisible(slider);
@@ -51,14 +47,7 @@ struct InspectorView : ::testing::Test {
         const QPoint knob = slider->style()
                                 ->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider)
                                 .center();
-        QTest::mousePress(slider, Qt::LeftButton, {}, knob);
-        for (int i = 1; i <= 4; ++i) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(knob + QPoint(dx * i / 4, 0)),
-                             slider->mapToGlobal(QPointF(knob + QPoint(dx * i / 4, 0))), Qt::NoButton,
-                             Qt::LeftButton, {});
-            QApplication::sendEvent(slider, &move);
-        }
-        QTest::mouseRelease(slider, Qt::LeftButton, {}, knob + QPoint(dx, 0));
+        test::drag(slider, knob, knob + QPoint(dx, 0));
     }
     Editor editor{nullptr};
     Inspector view{editor};
@@ -66,7 +55,7 @@ struct InspectorView : ::testing::Test {
 };
 
 TEST_F(InspectorView, SliderDragIsOneUndoStep) {
-    auto* slider = find<FloatSlider>("intensity");
+    auto* slider = test::find<FloatSlider>(view, "intensity");
     ASSERT_TRUE(slider);
     EXPECT_FALSE(editor.canUndo());
     const MapFile before = editor.map();
@@ -75,7 +64,7 @@ TEST_F(InspectorView, SliderDragIsOneUndoStep) {
     EXPECT_LT(face().intensity, 1.0f);
     EXPECT_FLOAT_EQ(face().intensity, float(slider->value()));
     const QLabel* text = slider->parentWidget()->findChildren<QLabel*>()[1];
-    EXPECT_EQ(text->text().toStdString(), inspector::percentText(face().intensity));
+    EXPECT_EQ(text->text().toStdString(), percentText(double(face().intensity)));
 
     editor.undo(false);
     EXPECT_EQ(editor.map(), before); // the whole drag in one step
@@ -87,28 +76,29 @@ TEST_F(InspectorView, SliderDragIsOneUndoStep) {
 }
 
 TEST_F(InspectorView, EffectCellAndShapePickerEditTheSurface) {
-    auto* frost = find<QAbstractButton>("Frost");
+    auto* frost = test::find<QAbstractButton>(view, "Frost");
     ASSERT_TRUE(frost);
     view.ensureWidgetVisible(frost);
     QTest::mouseClick(frost, Qt::LeftButton);
     EXPECT_EQ(face().effect, Effect::frost);
     EXPECT_EQ(face().tint, tint(Effect::frost));
-    EXPECT_EQ(find<QWidget>("detail")->parentWidget()->findChildren<QLabel*>()[0]->text().toStdString(),
-              std::string(control(Effect::frost)));
+    EXPECT_EQ(
+        test::find<QWidget>(view, "detail")->parentWidget()->findChildren<QLabel*>()[0]->text().toStdString(),
+        std::string(control(Effect::frost)));
 
-    auto* detail = find<FloatSlider>("detail");
+    auto* detail = test::find<FloatSlider>(view, "detail");
     drag(detail, 40);
     EXPECT_GT(face().detail.value_or(0), 0.5f);
 
-    auto* shape = find<QComboBox>("shape");
+    auto* shape = test::find<QComboBox>(view, "shape");
     ASSERT_TRUE(shape);
     editor.setEdge(2);
     emit shape->activated(1);
     EXPECT_EQ(face().projection, ProjectionModel::sphere);
     EXPECT_FALSE(editor.edge());
-    auto* arc = find<FloatSlider>("Visible arc");
+    auto* arc = test::find<FloatSlider>(view, "Visible arc");
     EXPECT_TRUE(arc->isVisibleTo(&view));
-    EXPECT_FALSE(find<QWidget>("Longitude")->isVisibleTo(&view)); // only for Blue Marble
+    EXPECT_FALSE(test::find<QWidget>(view, "Longitude")->isVisibleTo(&view)); // only for Blue Marble
     emit shape->activated(0);
     EXPECT_FALSE(face().projection);
     EXPECT_FALSE(arc->isVisibleTo(&view));
@@ -116,34 +106,34 @@ TEST_F(InspectorView, EffectCellAndShapePickerEditTheSurface) {
 
 TEST_F(InspectorView, TabsSwitchTheLibraryInOneStep) {
     editor.setGrid(GridMode::full);
-    QTest::mouseClick(find<QAbstractButton>("Effects"), Qt::LeftButton); // the chosen tab
+    QTest::mouseClick(test::find<QAbstractButton>(view, "Effects"), Qt::LeftButton); // the chosen tab
     EXPECT_FALSE(editor.canUndo());
     EXPECT_EQ(editor.grid(), GridMode::full);
-    EXPECT_TRUE(find<QAbstractButton>("Effects")->isChecked());
+    EXPECT_TRUE(test::find<QAbstractButton>(view, "Effects")->isChecked());
 
-    QTest::mouseClick(find<QAbstractButton>("Media"), Qt::LeftButton);
+    QTest::mouseClick(test::find<QAbstractButton>(view, "Media"), Qt::LeftButton);
     EXPECT_TRUE(face().media.value_or(false));
     EXPECT_EQ(editor.grid(), GridMode::off);
     QApplication::processEvents();
     auto* media = view.findChild<MediaControls*>();
     ASSERT_TRUE(media);
     EXPECT_TRUE(media->isVisibleTo(&view));
-    EXPECT_FALSE(find<QWidget>("Frost")->isVisibleTo(&view));
-    EXPECT_FALSE(find<QWidget>("speed")->isVisibleTo(&view));
-    EXPECT_TRUE(find<QWidget>("intensity")->isVisibleTo(&view));
-    EXPECT_TRUE(find<QAbstractButton>("Media")->isChecked());
+    EXPECT_FALSE(test::find<QWidget>(view, "Frost")->isVisibleTo(&view));
+    EXPECT_FALSE(test::find<QWidget>(view, "speed")->isVisibleTo(&view));
+    EXPECT_TRUE(test::find<QWidget>(view, "intensity")->isVisibleTo(&view));
+    EXPECT_TRUE(test::find<QAbstractButton>(view, "Media")->isChecked());
 
     editor.undo(false);
     EXPECT_FALSE(face().media.value_or(false));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view.findChild<MediaControls*>());
-    EXPECT_TRUE(find<QWidget>("Frost")->isVisibleTo(&view));
+    EXPECT_TRUE(test::find<QWidget>(view, "Frost")->isVisibleTo(&view));
 }
 
 TEST_F(InspectorView, SelectionReplacesTheBlockAndRemovalEmptiesIt) {
     QWidget* first = view.block();
     ASSERT_TRUE(first);
-    EXPECT_EQ(find<QLineEdit>("name")->text(), QStringLiteral("Left"));
+    EXPECT_EQ(test::find<QLineEdit>(view, "name")->text(), QStringLiteral("Left"));
     editor.select(editor.map().faces[1].id);
     EXPECT_NE(view.block(), first);
     EXPECT_EQ(view.block()->findChild<QLineEdit*>("name")->text(), QStringLiteral("Right"));
@@ -172,13 +162,13 @@ TEST_F(InspectorView, LockedSurfaceDisablesMappingAndGeometryButtons) {
         f.cuts = {{{0.1, 0.1}, {0.2, 0.1}, {0.2, 0.2}}};
         f.effect = Effect::bloom;
     });
-    EXPECT_FALSE(find<QComboBox>("shape")->isEnabled());
-    auto* remove = find<QAbstractButton>("removeCut");
+    EXPECT_FALSE(test::find<QComboBox>(view, "shape")->isEnabled());
+    auto* remove = test::find<QAbstractButton>(view, "removeCut");
     EXPECT_TRUE(remove->isVisibleTo(&view));
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_EQ(remove->text(), QStringLiteral("Remove last cutout (1)"));
-    EXPECT_TRUE(find<QWidget>("speed")->isEnabled());
-    EXPECT_TRUE(find<QComboBox>("origin")->isVisibleTo(&view));
+    EXPECT_TRUE(test::find<QWidget>(view, "speed")->isEnabled());
+    EXPECT_TRUE(test::find<QComboBox>(view, "origin")->isVisibleTo(&view));
 }
 
 } // namespace

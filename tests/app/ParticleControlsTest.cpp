@@ -24,7 +24,7 @@ TEST(ParticleControls, ValueTextsByRange) {
           Case{4, -1.255f, "-1.25"}, Case{4, -2, "-2.00"}, Case{5, 0.43f, "43%"}, Case{6, 0.25f, "0.25"},
           Case{8, 1, "100%"}})
         EXPECT_EQ(sliderText(sliders[c.row], c.value), c.text) << sliders[c.row].title << " " << c.value;
-    EXPECT_EQ(pct(-0.005f), "-1%"); // halves away from zero
+    EXPECT_EQ(percentText(-0.005f), "-1%"); // halves away from zero
 }
 
 TEST(ParticleControls, RowsFollowThePreset) {

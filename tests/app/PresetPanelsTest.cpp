@@ -9,6 +9,7 @@
 #include "app/views/ParticleControlsView.h"
 #include "document/HandMap.h"
 #include "editor/Editor.h"
+#include "harness/Pointer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,11 +49,6 @@ struct PresetPanels : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     const Face& face() { return *editor.face(); }
-    template<class W> W* find(const char* name) {
-        W* w = view.findChild<W*>(QString::fromUtf8(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
     std::vector<QAbstractButton*> tiles() {
         std::vector<QAbstractButton*> found;
         if (auto* grid = view.findChild<MaterialGridView*>())
@@ -60,71 +56,62 @@ struct PresetPanels : ::testing::Test {
                 if (b->isVisible()) found.push_back(b);
         return found;
     }
-    void drag(QWidget* w, QPoint from, QPoint to) {
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 4; ++i) {
-            const QPointF at = from + (to - from) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(w, &move);
-        }
-        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
-    }
     Editor editor{nullptr};
     Inspector view{editor};
     Uuid id;
 };
 
 TEST_F(PresetPanels, ParticleRowsAndATileTapInOneStep) {
-    auto* controls = find<ParticleControlsView>("particleControls");
+    auto* controls = test::find<ParticleControlsView>(view, "particleControls");
     ASSERT_TRUE(controls);
     ASSERT_EQ(tiles().size(), 8u);
-    EXPECT_TRUE(find<QAbstractButton>("Rain")->isChecked());
-    EXPECT_TRUE(find<QWidget>("Full edge")->isVisible()); // rain emits from the edge
-    EXPECT_FALSE(find<QWidget>("emitterPad")->isVisible());
-    EXPECT_TRUE(find<QCheckBox>("collisions")->isChecked());
-    ASSERT_TRUE(find<FloatSlider>("Emission rate"));
+    EXPECT_TRUE(test::find<QAbstractButton>(view, "Rain")->isChecked());
+    EXPECT_TRUE(test::find<QWidget>(view, "Full edge")->isVisible()); // rain emits from the edge
+    EXPECT_FALSE(test::find<QWidget>(view, "emitterPad")->isVisible());
+    EXPECT_TRUE(test::find<QCheckBox>(view, "collisions")->isChecked());
+    ASSERT_TRUE(test::find<FloatSlider>(view, "Emission rate"));
 
     editor.setGrid(GridMode::full);
     const MapFile before = editor.map();
-    QTest::mouseClick(find<QAbstractButton>("Vortex"), Qt::LeftButton);
+    QTest::mouseClick(test::find<QAbstractButton>(view, "Vortex"), Qt::LeftButton);
     EXPECT_EQ(face().particles->preset, ParticlePreset::vortex);
     EXPECT_EQ(face().particleTint, color(ParticlePreset::vortex));
     EXPECT_EQ(editor.grid(), GridMode::off);
     QApplication::processEvents();
     // Updated in place: the same panel, vortex's own rows.
     EXPECT_EQ(view.findChild<ParticleControlsView*>(), controls);
-    EXPECT_TRUE(find<QAbstractButton>("Vortex")->isChecked());
-    EXPECT_FALSE(find<QAbstractButton>("Rain")->isChecked());
-    EXPECT_FALSE(find<QWidget>("Full edge")->isVisible());
-    EXPECT_TRUE(find<QWidget>("emitterPad")->isVisible());
-    EXPECT_EQ(find<FloatSlider>("Direction")->accessibleName(), QStringLiteral("Tilt"));
+    EXPECT_TRUE(test::find<QAbstractButton>(view, "Vortex")->isChecked());
+    EXPECT_FALSE(test::find<QAbstractButton>(view, "Rain")->isChecked());
+    EXPECT_FALSE(test::find<QWidget>(view, "Full edge")->isVisible());
+    EXPECT_TRUE(test::find<QWidget>(view, "emitterPad")->isVisible());
+    EXPECT_EQ(test::find<FloatSlider>(view, "Direction")->accessibleName(), QStringLiteral("Tilt"));
     editor.undo(false);
     EXPECT_EQ(editor.map(), before);
     EXPECT_FALSE(editor.canUndo());
 
     // The chosen tile makes no step.
-    QTest::mouseClick(find<QAbstractButton>("Rain"), Qt::LeftButton);
+    QTest::mouseClick(test::find<QAbstractButton>(view, "Rain"), Qt::LeftButton);
     EXPECT_FALSE(editor.canUndo());
 }
 
 TEST_F(PresetPanels, SliderAndPadDragsAreOneStepEach) {
-    QTest::mouseClick(find<QAbstractButton>("Fountain"), Qt::LeftButton); // has an emitter pad
+    QTest::mouseClick(test::find<QAbstractButton>(view, "Fountain"), Qt::LeftButton); // has an emitter pad
     QApplication::processEvents();
     auto* controls = view.findChild<ParticleControlsView*>();
-    auto* pad = find<QWidget>("emitterPad");
+    auto* pad = test::find<QWidget>(view, "emitterPad");
     ASSERT_TRUE(pad && pad->isVisible());
     const MapFile before = editor.map();
-    drag(pad, {20, 20}, {pad->width() - 8, pad->height() - 8});
+    test::drag(pad, {20, 20}, {pad->width() - 8, pad->height() - 8});
     EXPECT_FALSE(editor.stepOpen());
     EXPECT_EQ(face().particles->origin.x, 1.0f);
     EXPECT_EQ(face().particles->origin.y, 1.0f);
     editor.undo(false);
     EXPECT_EQ(editor.map(), before); // the tile's step is left
 
-    auto* velocity = find<FloatSlider>("Velocity");
+    auto* velocity = test::find<FloatSlider>(view, "Velocity");
     view.ensureWidgetVisible(velocity);
-    drag(velocity, {velocity->width() / 2, velocity->height() / 2},
-         {velocity->width() - 2, velocity->height() / 2});
+    test::drag(velocity, {velocity->width() / 2, velocity->height() / 2},
+               {velocity->width() - 2, velocity->height() / 2});
     EXPECT_FALSE(editor.stepOpen());
     EXPECT_FLOAT_EQ(face().particles->velocity, float(velocity->value()));
     EXPECT_EQ(view.findChild<ParticleControlsView*>(), controls);
@@ -135,7 +122,7 @@ TEST_F(PresetPanels, SliderAndPadDragsAreOneStepEach) {
     EXPECT_FALSE(editor.canUndo());
 
     if (const char* shot = std::getenv("VELMO_PANELS_SHOT")) {
-        QTest::mouseClick(find<QAbstractButton>("Fountain"), Qt::LeftButton);
+        QTest::mouseClick(test::find<QAbstractButton>(view, "Fountain"), Qt::LeftButton);
         QApplication::processEvents();
         view.grab().save(QString::fromUtf8(shot));
     }
@@ -148,7 +135,7 @@ TEST_F(PresetPanels, BackgroundGridTapsInOneStep) {
     EXPECT_FALSE(view.findChild<ParticleControlsView*>());
     ASSERT_EQ(tiles().size(), 20u);
     const MaterialTile second = materialTiles(face())[1];
-    auto* tile = find<QAbstractButton>(tileName(second).c_str());
+    auto* tile = test::find<QAbstractButton>(view, tileName(second).c_str());
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(face().background, std::get<BackgroundPreset>(second));
     EXPECT_TRUE(tile->isChecked());

@@ -1,7 +1,6 @@
 #include "editor/Editor.h"
 #include "features/SurfaceExport.h"
-#include "harness/GlContext.h"
-#include "render/Renderer.h"
+#include "render/RendererFixture.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -10,18 +9,13 @@
 namespace velmo {
 namespace {
 
-struct SurfaceExportGlTest : test::GlTest {
+struct SurfaceExportGlTest : test::RendererTest {
     void SetUp() override {
-        test::GlTest::SetUp();
+        test::RendererTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        renderer = std::make_unique<Renderer>();
-        editor = std::make_unique<Editor>(renderer.get());
+        editor = std::make_unique<Editor>(renderer_.get());
     }
-    void TearDown() override {
-        editor.reset();
-        renderer.reset();
-    }
-    std::unique_ptr<Renderer> renderer;
+    void TearDown() override { editor.reset(); }
     std::unique_ptr<Editor> editor;
 };
 

@@ -1,8 +1,12 @@
 #include "app/views/FloatSlider.h"
 
+#include "app/views/Palette.h"
 #include "editor/Editor.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace velmo {
 
@@ -29,6 +33,34 @@ void FloatSlider::setDocumentValue(double value) {
     if (position == QSlider::value()) return;
     const QSignalBlocker quiet(this);
     setValue(position);
+}
+
+void SliderRow::show(bool on, double v, const std::string& text) {
+    box->setVisible(on);
+    if (!on) return;
+    slider->setDocumentValue(v);
+    value->setText(QString::fromStdString(text));
+}
+
+SliderRow sliderRow(Editor& editor, const QString& title, inspector::SliderScale scale, const QString& name,
+                    QWidget* parent, int spacing, bool fixedValue) {
+    SliderRow row;
+    row.box = new QWidget(parent);
+    auto* v = new QVBoxLayout(row.box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(spacing);
+    auto* h = new QHBoxLayout;
+    row.title = new QLabel(title, row.box);
+    row.value = valueLabel(row.box, fixedValue);
+    h->addWidget(row.title);
+    h->addStretch();
+    h->addWidget(row.value);
+    v->addLayout(h);
+    row.slider = new FloatSlider(editor, scale, row.box);
+    row.slider->setObjectName(name);
+    row.slider->setAccessibleName(title);
+    v->addWidget(row.slider);
+    return row;
 }
 
 } // namespace velmo

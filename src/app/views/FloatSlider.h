@@ -6,6 +6,9 @@
 #include "app/InspectorRules.h"
 
 #include <QSlider>
+#include <string>
+
+class QLabel;
 
 namespace velmo {
 
@@ -28,5 +31,21 @@ private:
     inspector::SliderScale scale_;
     bool opened_ = false;
 };
+
+// A panel's slider row: the title and the value text over the slider, in one box.
+struct SliderRow {
+    QWidget* box = nullptr;
+    QLabel* title = nullptr;
+    QLabel* value = nullptr;
+    FloatSlider* slider = nullptr;
+
+    // Hides the row, or shows it at the value with its text.
+    void show(bool on, double v, const std::string& text);
+};
+
+// The slider is named `name` and takes the title as its accessible name. `spacing` lies between the
+// title line and the slider; the value text is in the fixed-width font when `fixedValue`.
+SliderRow sliderRow(Editor& editor, const QString& title, inspector::SliderScale scale, const QString& name,
+                    QWidget* parent, int spacing = 6, bool fixedValue = false);
 
 } // namespace velmo

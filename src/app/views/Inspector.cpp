@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 
 namespace velmo {
 
@@ -40,19 +41,6 @@ QColor accent() {
 
 QColor line() {
     return toQColor(Color::line);
-}
-
-QColor secondary() {
-    return QColor(255, 255, 255, 140);
-}
-
-QImage picture(const Editor& editor, Effect effect) {
-    const auto found = editor.thumbnails().find(effect);
-    if (found == editor.thumbnails().end() || found->second.width <= 0) return {};
-    const Image& image = found->second;
-    return QImage(image.rgba.data(), image.width, image.height, image.width * 4,
-                  QImage::Format_RGBA8888_Premultiplied)
-        .copy();
 }
 
 void drawPicture(QPainter& p, const QRectF& frame, const QImage& image, double radius) {
@@ -77,6 +65,7 @@ public:
     }
     Effect effect() const { return effect_; }
     void show(const QImage& image, bool chosen) {
+        if (image.cacheKey() == image_.cacheKey() && chosen == chosen_) return;
         image_ = image;
         chosen_ = chosen;
         setChecked(chosen);
@@ -99,7 +88,7 @@ protected:
         const QRect text(0, 48, width(), 16);
         if (QFontMetrics(f).horizontalAdvance(this->text()) > width()) f.setPixelSize(10);
         p.setFont(f);
-        p.setPen(chosen_ ? accent() : secondary());
+        p.setPen(chosen_ ? accent() : secondaryText());
         p.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter, this->text());
     }
 
@@ -118,6 +107,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void show(const QImage& image, const QString& title, const QString& mark, bool chosen) {
+        if (image.cacheKey() == image_.cacheKey() && title == text() && mark == mark_ && chosen == chosen_)
+            return;
         image_ = image;
         setText(title);
         mark_ = mark;
@@ -140,7 +131,7 @@ protected:
         p.setFont(f);
         p.setPen(chosen_ ? accent() : palette().color(QPalette::WindowText));
         p.drawText(QRect(4 + 50 + 9, 0, width() - 100, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        p.setPen(chosen_ ? accent() : secondary());
+        p.setPen(chosen_ ? accent() : secondaryText());
         p.drawText(QRect(width() - 40, 0, 30, height()), Qt::AlignVCenter | Qt::AlignRight, mark_);
     }
 
@@ -201,49 +192,7 @@ private:
 };
 
 QLabel* label(const QString& text, QWidget* parent, bool dim = false) {
-    auto* l = new QLabel(text, parent);
-    if (dim) {
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, secondary());
-        l->setPalette(pal);
-    }
-    return l;
-}
-
-// One slider row: the title and the value text over the slider.
-struct SliderRow {
-    QWidget* box;
-    QLabel* title;
-    QLabel* value;
-    FloatSlider* slider;
-
-    void show(bool on, double v, const std::string& text) {
-        box->setVisible(on);
-        if (!on) return;
-        slider->setDocumentValue(v);
-        value->setText(QString::fromStdString(text));
-    }
-};
-
-SliderRow sliderRow(Editor& editor, const QString& title, SliderScale scale, const QString& name,
-                    QWidget* parent) {
-    SliderRow row{};
-    row.box = new QWidget(parent);
-    auto* v = new QVBoxLayout(row.box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
-    auto* h = new QHBoxLayout;
-    row.title = label(title, row.box);
-    row.value = label(QString(), row.box, true);
-    h->addWidget(row.title);
-    h->addStretch();
-    h->addWidget(row.value);
-    v->addLayout(h);
-    row.slider = new FloatSlider(editor, scale, row.box);
-    row.slider->setObjectName(name);
-    row.slider->setAccessibleName(title);
-    v->addWidget(row.slider);
-    return row;
+    return dim ? valueLabel(parent, false, text) : new QLabel(text, parent);
 }
 
 QPushButton* textButton(const QString& text, QWidget* parent) {
@@ -256,13 +205,6 @@ QPushButton* textButton(const QString& text, QWidget* parent) {
     return b;
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* d = new QFrame(parent);
-    d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: rgba(255,255,255,24);"));
-    return d;
-}
-
 } // namespace
 
 // The editing block of one surface. It is built once for the surface and then updated in place.
@@ -273,9 +215,11 @@ public:
 
 private:
     template<class F> void edit(F&& change) { editor_.update(id_, std::forward<F>(change)); }
-    void refreshPanel(const Face& face);
-    void refreshEffects(const Face& face);
+    void refreshPanel(const Face& face, const Rows& rows);
+    void refreshEffects(const Face& face, const Rows& rows);
     void refreshMapping(const Face& face, const Rows& rows);
+    void loadPictures();
+    QImage picture(Effect effect) const;
 
     Editor& editor_;
     const Inspector::Panels& panels_;
@@ -318,6 +262,8 @@ private:
     SliderRow aspect_;
     QPushButton* resetWarp_;
     QPushButton* removeCut_;
+    // The editor's effect thumbnails, copied when they change rather than at every refresh.
+    std::map<Effect, QImage> pictures_;
 };
 
 InspectorBlock::InspectorBlock(Editor& editor, const Inspector::Panels& panels, const Uuid& id,
@@ -570,6 +516,22 @@ InspectorBlock::InspectorBlock(Editor& editor, const Inspector::Panels& panels, 
     column_->addWidget(resetWarp_);
     column_->addWidget(removeCut_);
     column_->addStretch();
+    loadPictures();
+    connect(&editor_, &Editor::thumbnailsChanged, this, [this] {
+        loadPictures();
+        if (const Face* f = editor_.face(); f && f->id == id_) refresh(*f);
+    });
+}
+
+void InspectorBlock::loadPictures() {
+    pictures_.clear();
+    for (const auto& [effect, image] : editor_.thumbnails())
+        pictures_[effect] = toQImage(image);
+}
+
+QImage InspectorBlock::picture(Effect effect) const {
+    const auto found = pictures_.find(effect);
+    return found == pictures_.end() ? QImage() : found->second;
 }
 
 void InspectorBlock::refresh(const Face& face) {
@@ -581,9 +543,9 @@ void InspectorBlock::refresh(const Face& face) {
     const MaterialLibrary library = face.library();
     for (std::size_t i = 0; i < tabs.size(); ++i)
         tabs_[i]->setChecked(tabs[i].library == library);
-    refreshPanel(face);
+    refreshPanel(face, r);
     speed_.show(r.speed, face.speed, speedText(face.speed));
-    intensity_.show(true, face.intensity, percentText(face.intensity));
+    intensity_.show(true, face.intensity, percentText(double(face.intensity)));
     aspect_.show(true, face.aspect, aspectText(face.aspect));
     resetWarp_->setVisible(r.resetWarp);
     resetWarp_->setEnabled(!face.locked);
@@ -604,7 +566,7 @@ void InspectorBlock::refreshMapping(const Face& face, const Rows& r) {
     spin_->setChecked(face.spin.value_or(false));
 }
 
-void InspectorBlock::refreshPanel(const Face& face) {
+void InspectorBlock::refreshPanel(const Face& face, const Rows& r) {
     const Panel p = panel(face);
     if (panel_ != p) {
         panel_ = p;
@@ -634,15 +596,14 @@ void InspectorBlock::refreshPanel(const Face& face) {
     if (p == Panel::backgrounds) {
         backgroundDetail_.title->setText(QString::fromStdString(detailTitle(face)));
         const float v = face.backgroundDetail.value_or(Face::defaultBackgroundDetail);
-        backgroundDetail_.show(true, v, percentText(v));
+        backgroundDetail_.show(true, v, percentText(double(v)));
     }
     effects_->setVisible(p == Panel::effects);
-    if (p == Panel::effects) refreshEffects(face);
+    if (p == Panel::effects) refreshEffects(face, r);
 }
 
-void InspectorBlock::refreshEffects(const Face& face) {
-    const Rows r = rows(face);
-    studio_->show(picture(editor_, Effect::features),
+void InspectorBlock::refreshEffects(const Face& face, const Rows& r) {
+    studio_->show(picture(Effect::features),
                   face.features ? QStringLiteral("Edit features") : QStringLiteral("Surface features"),
                   QStringLiteral("✎"), face.effect == Effect::features);
     animation_->setVisible(r.animation);
@@ -651,7 +612,7 @@ void InspectorBlock::refreshEffects(const Face& face) {
         if (auto* b = styles_->button(int(style))) b->setChecked(true);
     }
     const bool marble = face.effect == Effect::blueMarble;
-    marble_->show(picture(editor_, Effect::blueMarble), QStringLiteral("Blue Marble"),
+    marble_->show(picture(Effect::blueMarble), QStringLiteral("Blue Marble"),
                   marble ? QStringLiteral("✓") : QStringLiteral("◍"), marble);
     if (r.globe && !globe_ && panels_.globe) {
         globe_ = panels_.globe(editor_, id_, globeHost_);
@@ -662,7 +623,7 @@ void InspectorBlock::refreshEffects(const Face& face) {
     }
     globeHost_->setVisible(globe_ != nullptr);
     for (EffectCell* cell : cells_)
-        cell->show(picture(editor_, cell->effect()), cell->effect() == face.effect);
+        cell->show(picture(cell->effect()), cell->effect() == face.effect);
 
     origin_->setVisible(r.origin);
     if (r.origin) {
@@ -683,7 +644,7 @@ void InspectorBlock::refreshEffects(const Face& face) {
         custom_->setColour(face.tint);
         detail_.title->setText(QString::fromStdString(detailTitle(face)));
         const float v = face.detail.value_or(Face::defaultDetail);
-        detail_.show(true, v, percentText(v));
+        detail_.show(true, v, percentText(double(v)));
     }
 }
 
@@ -702,7 +663,7 @@ Inspector::Inspector(Editor& editor, QWidget* parent) : QScrollArea(parent), edi
     column_->addWidget(empty_);
     column_->addStretch();
     setWidget(content);
-    for (auto signal : {&Editor::mapChanged, &Editor::selectedChanged, &Editor::thumbnailsChanged})
+    for (auto signal : {&Editor::mapChanged, &Editor::selectedChanged})
         connect(&editor_, signal, this, &Inspector::refresh);
     refresh();
 }

@@ -29,6 +29,7 @@ public:
     }
     const MaterialTile& tile() const { return tile_; }
     void show(const QImage& image, bool chosen) {
+        if (image.cacheKey() == image_.cacheKey() && chosen == isChecked()) return;
         image_ = image;
         setChecked(chosen);
         update();
@@ -63,7 +64,7 @@ protected:
         // Shrinks to 0.76 of its size before eliding.
         if (QFontMetrics(f).horizontalAdvance(text()) > width()) f.setPixelSize(9);
         p.setFont(f);
-        p.setPen(chosen ? toQColor(Color::accent) : QColor(255, 255, 255, 140));
+        p.setPen(chosen ? toQColor(Color::accent) : secondaryText());
         const QRect caption(0, int(h) + 4, width(), 15);
         p.drawText(caption, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, width()));
     }
@@ -73,19 +74,6 @@ private:
     QImage image_;
 };
 
-namespace {
-
-QImage preview(Editor& editor, const Face& face, const MaterialTile& tile) {
-    const auto found = editor.materialPreviews().find(previewKey(previewSurface(face, tile)));
-    if (found == editor.materialPreviews().end() || found->second.width <= 0) return {};
-    const Image& image = found->second;
-    return QImage(image.rgba.data(), image.width, image.height, image.width * 4,
-                  QImage::Format_RGBA8888_Premultiplied)
-        .copy();
-}
-
-} // namespace
-
 MaterialGridView::MaterialGridView(Editor& editor, const Uuid& face, QWidget* parent)
     : QWidget(parent), editor_(editor), id_(face) {
     setObjectName(QStringLiteral("materialGrid"));
@@ -93,8 +81,11 @@ MaterialGridView::MaterialGridView(Editor& editor, const Uuid& face, QWidget* pa
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(7);
     grid_->setVerticalSpacing(9);
-    for (auto signal : {&Editor::mapChanged, &Editor::thumbnailsChanged})
-        connect(&editor_, signal, this, &MaterialGridView::refresh);
+    connect(&editor_, &Editor::mapChanged, this, &MaterialGridView::refresh);
+    connect(&editor_, &Editor::thumbnailsChanged, this, [this] {
+        loadPreviews();
+        refresh();
+    });
     refresh();
 }
 
@@ -106,6 +97,7 @@ void MaterialGridView::build(const Face& face) {
     for (MaterialTileButton* tile : tiles_)
         tile->deleteLater(); // later: the tile may be the one whose tap brought this change
     tiles_.clear();
+    keys_.clear();
     const int columns = materialColumns(face);
     for (const MaterialTile& tile : materialTiles(face)) {
         auto* button = new MaterialTileButton(tile, this);
@@ -118,7 +110,9 @@ void MaterialGridView::build(const Face& face) {
         const int i = int(tiles_.size());
         grid_->addWidget(button, i / columns, i % columns);
         tiles_.push_back(button);
+        keys_.push_back(previewKey(previewSurface(face, tile)));
     }
+    loadPreviews();
     library_ = face.library();
     particles_ = particleMode(face);
     // The previews of these tiles that the editor lacks, in place of those of the former tiles.
@@ -130,8 +124,16 @@ void MaterialGridView::refresh() {
     const Face* face = editor_.face(id_);
     if (!face) return;
     if (library_ != face->library() || particles_ != particleMode(*face)) build(*face);
-    for (MaterialTileButton* tile : tiles_)
-        tile->show(preview(editor_, *face, tile->tile()), tileSelected(*face, tile->tile()));
+    for (std::size_t i = 0; i < tiles_.size(); ++i)
+        tiles_[i]->show(images_[i], tileSelected(*face, tiles_[i]->tile()));
+}
+
+void MaterialGridView::loadPreviews() {
+    images_.clear();
+    for (const std::string& key : keys_) {
+        const auto found = editor_.materialPreviews().find(key);
+        images_.push_back(found == editor_.materialPreviews().end() ? QImage() : toQImage(found->second));
+    }
 }
 
 } // namespace velmo

@@ -8,9 +8,11 @@
 #include "document/Kinds.h"
 #include "support/Uuid.h"
 
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QGridLayout;
@@ -30,11 +32,14 @@ public:
 private:
     void refresh();
     void build(const Face& face);
+    void loadPreviews(); // the tiles' pictures from the editor's preview cache
 
     Editor& editor_;
     Uuid id_;
     QGridLayout* grid_;
     std::vector<MaterialTileButton*> tiles_;
+    std::vector<std::string> keys_;          // each tile's key in the editor's preview cache
+    std::vector<QImage> images_;             // and its picture, copied when the previews change
     std::optional<MaterialLibrary> library_; // the library the tiles were made for
     bool particles_ = false;
     std::uint64_t previews_ = 0; // the editor's preview run for these tiles

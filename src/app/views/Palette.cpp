@@ -1,8 +1,13 @@
 #include "app/views/Palette.h"
 
+#include "render/Image.h"
+
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFrame>
 #include <QHash>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
@@ -11,6 +16,33 @@ namespace velmo {
 
 QColor toQColor(const ThemeColor& c) {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+}
+
+QColor secondaryText() {
+    return QColor(255, 255, 255, 140);
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* d = new QFrame(parent);
+    d->setFixedHeight(1);
+    d->setStyleSheet(QStringLiteral("background: rgba(255,255,255,24);"));
+    return d;
+}
+
+QLabel* valueLabel(QWidget* parent, bool fixed, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    if (fixed) l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, secondaryText());
+    l->setPalette(pal);
+    return l;
+}
+
+QImage toQImage(const Image& image) {
+    if (image.width <= 0) return {};
+    return QImage(image.rgba.data(), image.width, image.height, image.width * 4,
+                  QImage::Format_RGBA8888_Premultiplied)
+        .copy();
 }
 
 namespace {

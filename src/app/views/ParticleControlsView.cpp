@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,22 +23,6 @@ namespace {
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QLabel* valueLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, QColor(255, 255, 255, 140));
-    l->setPalette(pal);
-    return l;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* d = new QFrame(parent);
-    d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: rgba(255,255,255,24);"));
-    return d;
 }
 
 } // namespace
@@ -197,7 +180,7 @@ ParticleControlsView::ParticleControlsView(Editor& editor, const Uuid& face, QWi
     originColumn->setSpacing(6);
     auto* originLine = new QHBoxLayout;
     originTitle_ = new QLabel(originRow_);
-    originText_ = valueLabel(originRow_);
+    originText_ = valueLabel(originRow_, true);
     originLine->addWidget(originTitle_);
     originLine->addStretch();
     originLine->addWidget(originText_);
@@ -209,25 +192,11 @@ ParticleControlsView::ParticleControlsView(Editor& editor, const Uuid& face, QWi
     const Face* f = editor_.face(id_);
     const ParticlePreset preset = f && f->particles ? f->particles->preset : ParticlePreset::rain;
     for (const ParticleSlider& s : particleSliders(preset)) {
-        auto* box = new QWidget(this);
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(4);
-        auto* line = new QHBoxLayout;
-        Row row{new QLabel(qs(s.title), box), valueLabel(box), nullptr};
-        line->addWidget(row.title);
-        line->addStretch();
-        line->addWidget(row.value);
-        v->addLayout(line);
-        const double step = s.high == 360 ? 0.1 : s.low == 0 && s.high == 1 ? 0.001 : 0.01;
-        row.slider = new FloatSlider(editor_, {s.low, s.high, step}, box);
-        row.slider->setObjectName(qs(s.title));
-        row.slider->setAccessibleName(qs(s.title));
+        SliderRow row = sliderRow(editor_, qs(s.title), sliderScale(s), qs(s.title), this, 4, true);
         connect(row.slider, &FloatSlider::edited, this, [this, field = s.field](double value) {
             editor_.update(id_, particleEdit::field(field, float(value)));
         });
-        v->addWidget(row.slider);
-        column->addWidget(box);
+        column->addWidget(row.box);
         rows_.push_back(row);
     }
     column->addWidget(divider(this));

@@ -4,6 +4,7 @@
 // over the controls' rules. Every edit goes through the editor by the surface's identifier; a
 // slider or pad drag is one undo step. Built once for the surface, then updated in place.
 
+#include "app/views/FloatSlider.h"
 #include "support/Uuid.h"
 
 #include <QWidget>
@@ -19,7 +20,6 @@ namespace velmo {
 
 class Editor;
 class EmitterPadView;
-class FloatSlider;
 
 class ParticleControlsView : public QWidget {
     Q_OBJECT
@@ -40,12 +40,7 @@ private:
     QLabel* originTitle_;
     QLabel* originText_;
     EmitterPadView* pad_;
-    struct Row {
-        QLabel* title;
-        QLabel* value;
-        FloatSlider* slider;
-    };
-    std::vector<Row> rows_;
+    std::vector<SliderRow> rows_;
 };
 
 } // namespace velmo
