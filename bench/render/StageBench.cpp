@@ -253,10 +253,11 @@ void background(benchmark::State& state) {
 }
 BENCHMARK(background)
     ->Apply([](benchmark::internal::Benchmark* b) {
-        for (const BackgroundPreset preset : allBackgroundPresets)
-            if (ProjectBackgrounds::specs[std::size_t(preset)].drawing ==
-                ProjectBackgrounds::Drawing::singlePass)
-                b->Arg(int(preset));
+        using D = ProjectBackgrounds::Drawing;
+        for (const BackgroundPreset preset : allBackgroundPresets) {
+            const D drawing = ProjectBackgrounds::specs[std::size_t(preset)].drawing;
+            if (drawing == D::singlePass || drawing == D::follower) b->Arg(int(preset));
+        }
     })
     ->Unit(benchmark::kMillisecond);
 

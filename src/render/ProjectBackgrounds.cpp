@@ -13,6 +13,12 @@ namespace {
 
 constexpr std::string_view triangleName = "pbTriangle";
 constexpr std::string_view triangleFile = "backgrounds/triangle.vert";
+// The programs' stages that are not a background's picture.
+constexpr std::pair<std::string_view, std::string_view> auxiliary[] = {
+    {triangleName, triangleFile},
+    {"pbFollowerSegment", "backgrounds/followerSegment.vert"},
+    {"pbFollowerDistance", "backgrounds/followerDistance.frag"},
+};
 constexpr float defaultBudget = 2'400'000;
 
 using D = ProjectBackgrounds::Drawing;
@@ -24,7 +30,8 @@ bool embedded(std::string_view path) {
 }
 
 std::string_view fileOf(std::string_view name) {
-    if (name == triangleName) return triangleFile;
+    for (const auto& [stage, file] : auxiliary)
+        if (name == stage) return file;
     for (const auto& spec : ProjectBackgrounds::specs)
         if (spec.fragment == name) return spec.file;
     return {};
@@ -34,7 +41,7 @@ std::string_view fileOf(std::string_view name) {
 
 const std::array<ProjectBackgrounds::Spec, 20> ProjectBackgrounds::specs{{
     {"pbPlasma", "backgrounds/plasma.frag", 0, 1, {1, 1, 1}, D::singlePass},
-    {"pbFollowerImage", "", 0, 1, {1.16f, 1.08f, 1.04f}, D::follower},
+    {"pbFollowerImage", "backgrounds/follower.frag", 0, 1, {1.16f, 1.08f, 1.04f}, D::follower},
     {"pbHyperspace", "backgrounds/hyperspace.frag", 0, 1, {1.18f, 1.06f, 1.0f}, D::singlePass},
     {"pbJupiter", "backgrounds/jupiter.frag", 1'600'000, 1, {1.1f, 1.08f, 1.04f}, D::singlePass},
     {"pbCauldronImage", "", 1'600'000, 1, {1.12f, 1.08f, 1.04f}, D::feedback},
@@ -124,8 +131,9 @@ std::vector<float> ProjectBackgrounds::due(Clock& clock, float time, int limit) 
 }
 
 ProjectBackgrounds::ProjectBackgrounds() {
-    if (!embedded(triangleFile))
-        throw RendererError("the background shader " + std::string(triangleFile) + " is missing");
+    for (const auto& [stage, file] : auxiliary)
+        if (!embedded(file))
+            throw RendererError("the background shader " + std::string(file) + " is missing");
     for (const Spec& spec : specs)
         if (!spec.file.empty() && !embedded(spec.file))
             throw RendererError("the background shader " + std::string(spec.file) + " is missing");
@@ -174,8 +182,8 @@ GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float
     const auto size = extent(index, aspect, time, persistent, resolution);
     if (!size) return 0;
     const Spec& spec = specs[std::size_t(index)];
-    const GLuint name =
-        spec.drawing == Drawing::singlePass ? program(triangleName, spec.fragment, Format::rgba8) : 0;
+    const bool drawn = spec.drawing == Drawing::singlePass || spec.drawing == Drawing::follower;
+    const GLuint name = drawn ? program(triangleName, spec.fragment, Format::rgba8) : 0;
     if (!name) {
         states_.erase(id, persistent);
         return 0;
@@ -188,10 +196,18 @@ GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float
         [&]() -> std::unique_ptr<State> {
             auto output = RenderTarget::make(size->width, size->height, false, "Velmo · background");
             if (!output) return nullptr;
-            return std::make_unique<State>(State{index, *size, std::move(*output), {}});
+            return std::make_unique<State>(State{index, *size, std::move(*output), {}, {}});
         });
     if (!state) return 0;
-    drawSinglePass(*state, name, uniforms(index, *size, time, detail, sound));
+    const Uniforms u = uniforms(index, *size, time, detail, sound);
+    if (spec.drawing == Drawing::follower) {
+        if (!follower(*state, name, u)) {
+            states_.erase(id, persistent);
+            return 0;
+        }
+    } else {
+        drawSinglePass(*state, name, u);
+    }
     return state->output.texture();
 }
 

@@ -3,11 +3,12 @@
 // frame into a texture of its own, sized to the surface's aspect and to the background's pixel
 // budget; the surface's draw then maps that texture onto the surface like any other picture.
 // Fourteen backgrounds are one full-target fragment pass whose picture depends only on the
-// uniform block; the stateful ones (feedback, glass, follower) are drawn by passes of their own
-// and answer "no texture" until those are built.
+// uniform block; the stateful ones (feedback, glass, follower) are drawn by passes of their own,
+// and answer "no texture" until they are built.
 
 #include "audio/MusicFrame.h"
 #include "render/ComputeSupport.h"
+#include "render/FollowerRibbons.h"
 #include "render/RenderTarget.h"
 #include "render/Uniforms.h"
 #include "support/Uuid.h"
@@ -110,11 +111,21 @@ public:
     std::size_t stateCount() const { return states_.size(); }
 
 private:
+    // The follower's chain model, its segment list and palette, and its four distance targets.
+    struct Follower {
+        std::optional<Ribbons> ribbons;
+        BufferName segments, palette;
+        int segmentCount = 0;
+        std::array<TextureName, 4> distances;
+        FramebufferName framebuffer;
+        bool make(int width, int height);
+    };
     struct State {
         int index = 0;
         Extent extent;
         RenderTarget output;
         Clock clock;
+        Follower follower = {};
     };
     struct Program {
         ProgramName name;
@@ -122,6 +133,8 @@ private:
     };
 
     void drawSinglePass(const State& state, GLuint program, const Uniforms& u);
+    // Steps the follower's model and draws its distances, then its picture with `image`.
+    bool follower(State& state, GLuint image, Uniforms u);
 
     // The surfaces' states, and those of offscreen pictures (thumbnails), the latest few, so a
     // frame drawing several keeps each until its surface has been drawn.

@@ -177,7 +177,9 @@ TEST(BackgroundRules, TableNamesEveryPreset) {
     for (const BackgroundPreset preset : allBackgroundPresets) {
         const auto& spec = PB::specs[std::size_t(preset)];
         EXPECT_EQ(spec.fragment.substr(0, 2), "pb") << name(preset);
-        EXPECT_EQ(spec.file.empty(), spec.drawing != PB::Drawing::singlePass) << name(preset);
+        if (spec.drawing == PB::Drawing::singlePass) {
+            EXPECT_FALSE(spec.file.empty()) << name(preset);
+        }
     }
 }
 

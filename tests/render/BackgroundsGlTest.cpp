@@ -4,11 +4,13 @@
 
 #include "RendererFixture.h"
 #include "document/Face.h"
+#include "render/FollowerRibbons.h"
 #include "render/ProjectBackgrounds.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace velmo {
 namespace {
@@ -27,14 +29,16 @@ protected:
         GlTest::TearDownTestSuite();
     }
 
-    // The thumbnail picture of `preset` on a 3:2 surface, as luma values.
-    std::vector<float> luma(BackgroundPreset preset, float time, float detail, const MusicFrame& sound = {}) {
+    // The thumbnail picture of `preset` on a 3:2 surface (or the live one of surface `id`), as
+    // luma values, row 0 at the top.
+    std::vector<float> luma(BackgroundPreset preset, float time, float detail, const MusicFrame& sound = {},
+                            std::optional<Uuid> id = std::nullopt) {
         const GLuint texture =
-            backgrounds_->encode(Uuid::make(), int(preset), 1.5f, time, detail, sound, false);
+            backgrounds_->encode(id.value_or(Uuid::make()), int(preset), 1.5f, time, detail, sound, bool(id));
         EXPECT_NE(texture, 0u);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         if (!texture) return {};
-        const auto e = PB::extent(int(preset), 1.5f, time, false, 1);
+        const auto e = PB::extent(int(preset), 1.5f, time, bool(id), backgrounds_->resolution);
         const auto rgba = test::readTexture(texture, e->width, e->height);
         std::vector<float> values(rgba.size() / 4);
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -75,6 +79,16 @@ TEST_F(BackgroundsGl, EveryProgramBuilds) {
                                         PB::Format::rgba8, &failure),
                   0u)
             << name(preset) << ": " << failure;
+    }
+    // The passes of the stateful backgrounds.
+    const std::tuple<std::string_view, std::string_view, PB::Format> passes[] = {
+        {"pbFollowerSegment", "pbFollowerDistance", PB::Format::rgba16f},
+        {"pbTriangle", "pbFollowerImage", PB::Format::rgba8},
+    };
+    for (const auto& [vertex, fragment, format] : passes) {
+        std::string failure;
+        EXPECT_NE(backgrounds_->program(vertex, fragment, format, &failure), 0u)
+            << fragment << ": " << failure;
     }
 }
 
@@ -134,6 +148,74 @@ TEST_F(BackgroundsGl, SurfacesKeepTheirStateUntilSomethingChanges) {
     backgrounds_->retain(none);
     EXPECT_EQ(backgrounds_->stateCount(), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(BackgroundsGl, TheFollowerDrawsEachRibbonWhereItsModelPutsIt) {
+    // The model as the thumbnail steps it: a six-second run up to the frame's time.
+    const float time = 7, detail = 0.5f;
+    const auto e = PB::extent(int(BackgroundPreset::follower), 1.5f, time, false, 1);
+    Ribbons model = Ribbons::make(e->width, e->height);
+    for (const float t : PB::lead(360, time))
+        model.step(t, detail * 2);
+    const float s = float(e->height) / 1080;
+    const auto list = model.segments(s, 1);
+    const auto picture = luma(BackgroundPreset::follower, time, detail);
+    ASSERT_EQ(picture.size(), std::size_t(e->width * e->height));
+    const auto at = [&](float x, float y) { return picture[std::size_t(int(y) * e->width + int(x))]; };
+
+    // Every ribbon is lit along its middle, though the others' quads cover it too.
+    for (int i = 0; i < Ribbons::count; ++i) {
+        std::vector<Float4> mine;
+        for (std::size_t k = 0; k < list.size(); k += 2)
+            if (int(list[k + 1].x) == i) mine.push_back(list[k]);
+        ASSERT_FALSE(mine.empty());
+        const Float4 middle = mine[mine.size() / 2];
+        EXPECT_GT(at(middle.z, middle.w), 0.3f) << "ribbon " << i;
+    }
+    // Away from every ribbon lies the dark ground.
+    int ground = 0;
+    for (int y = 4; y < e->height; y += 8)
+        for (int x = 4; x < e->width; x += 8) {
+            bool near = false;
+            for (std::size_t k = 0; k < list.size() && !near; k += 2) {
+                const Float4 a = list[k];
+                const float dx = a.z - a.x, dy = a.w - a.y, l2 = dx * dx + dy * dy;
+                const float px = float(x) + 0.5f - a.x, py = float(y) + 0.5f - a.y;
+                const float u = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0f, 1.0f) : 0;
+                near = std::hypot(px - u * dx, py - u * dy) < list[k + 1].y + 2;
+            }
+            if (near) continue;
+            ++ground;
+            EXPECT_LT(at(float(x), float(y)), 0.1f) << x << ", " << y;
+        }
+    EXPECT_GT(ground, 100);
+}
+
+TEST_F(BackgroundsGl, TheFollowerMovesWhenItsClockStepsAndOnlyThen) {
+    const Uuid id = Uuid::make();
+    backgrounds_->resolution = 0.25f;
+    const auto first = luma(BackgroundPreset::follower, 3, 0.5f, {}, id);
+    // Less than a step later the same segments are drawn again.
+    const auto same = luma(BackgroundPreset::follower, 3.005f, 0.5f, {}, id);
+    const auto stepped = luma(BackgroundPreset::follower, 3.04f, 0.5f, {}, id);
+    const auto later = luma(BackgroundPreset::follower, 3.2f, 0.5f, {}, id);
+    if (HasFailure()) return;
+    EXPECT_EQ(backgrounds_->stateCount(), 1u);
+    // The ribbons are a bundle on a dark ground: count the pixels that change.
+    const auto changed = [](const std::vector<float>& a, const std::vector<float>& b) {
+        long n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            n += std::abs(a[i] - b[i]) > 0.1f;
+        return n;
+    };
+    EXPECT_EQ(changed(first, same), 0);
+    EXPECT_EQ(difference(first, same), 0.0f);
+    EXPECT_GT(changed(first, stepped), 10);
+    EXPECT_GT(changed(first, later), 100);
+    for (const auto* picture : {&first, &later})
+        EXPECT_GT(spread(*picture), 0.05f);
+    backgrounds_->retain({});
+    backgrounds_->resolution = 1;
 }
 
 class BackgroundSurfaces : public test::RendererTest {};
