@@ -256,10 +256,28 @@ BENCHMARK(background)
         using D = ProjectBackgrounds::Drawing;
         for (const BackgroundPreset preset : allBackgroundPresets) {
             const D drawing = ProjectBackgrounds::specs[std::size_t(preset)].drawing;
-            if (drawing == D::singlePass || drawing == D::follower) b->Arg(int(preset));
+            if (drawing == D::singlePass || drawing == D::follower || drawing == D::glass)
+                b->Arg(int(preset));
         }
     })
     ->Unit(benchmark::kMillisecond);
+
+// The liquid glass full screen on the frames that keep its probes (Arg 0: times a hundredth of a
+// second apart, back and forth) and on those that redraw them (Arg 1: 1/15 s apart).
+void glassFrame(benchmark::State& state) {
+    const bool probes = state.range(0) == 1;
+    state.SetLabel(probes ? "redrawing the probes" : "keeping the probes");
+    Face face = Face::make("Liquid Glass", Effect::trace, {}, float(width) / height);
+    face.selectLibrary(MaterialLibrary::backgrounds);
+    face.background = BackgroundPreset::liquidGlass;
+    const std::vector<Layer> layers{fullScreen(face)};
+    measure(state, [&](int n) {
+        Stage& stage = Stage::get();
+        const float time = probes ? 20.0f + float(n) / 15 : 20.0f + 0.01f * float(n % 2);
+        stage.renderer->render({&*stage.target, {0, 0, 0, 1}}, layers, time, MusicFrame{}, true, false);
+    });
+}
+BENCHMARK(glassFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmo

@@ -1,6 +1,7 @@
 #include "render/ProjectBackgrounds.h"
 
 #include "document/Kinds.h"
+#include "render/BackgroundGlass.h"
 #include "render/ShaderFiles.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ constexpr std::pair<std::string_view, std::string_view> auxiliary[] = {
     {triangleName, triangleFile},
     {"pbFollowerSegment", "backgrounds/followerSegment.vert"},
     {"pbFollowerDistance", "backgrounds/followerDistance.frag"},
+    {"pbGlassEncode", "backgrounds/glassEncode.frag"},
 };
 constexpr float defaultBudget = 2'400'000;
 
@@ -58,7 +60,7 @@ const std::array<ProjectBackgrounds::Spec, 20> ProjectBackgrounds::specs{{
     {"pbGalaxy", "backgrounds/galaxyCenter.frag", 600'000, 0.5f, {1.28f, 1.08f, 1.16f}, D::singlePass},
     {"pbReaction", "backgrounds/reaction.frag", 600'000, 0.5f, {1, 1, 1}, D::singlePass},
     {"pbCyclone", "backgrounds/cyclone.frag", 600'000, 0.5f, {1, 1, 1}, D::singlePass},
-    {"pbGlassFXAA", "", 0, 1, {1, 1, 1}, D::glass},
+    {"pbGlassFXAA", "backgrounds/glassFXAA.frag", 0, 1, {1, 1, 1}, D::glass},
     {"pbBolt", "backgrounds/bolt.frag", 600'000, 0.5f, {1, 1, 1}, D::singlePass},
 }};
 
@@ -137,6 +139,9 @@ ProjectBackgrounds::ProjectBackgrounds() {
     for (const Spec& spec : specs)
         if (!spec.file.empty() && !embedded(spec.file))
             throw RendererError("the background shader " + std::string(spec.file) + " is missing");
+    for (const std::string_view file : BackgroundGlass::files())
+        if (!embedded(file))
+            throw RendererError("the background shader " + std::string(file) + " is missing");
     GLuint array = 0;
     glCreateVertexArrays(1, &array);
     vertexArray_.reset(array);
@@ -177,14 +182,20 @@ void ProjectBackgrounds::drawSinglePass(const State& state, GLuint program, cons
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+bool ProjectBackgrounds::drawGlass(State& state, const Uniforms& u) {
+    if (!glass_) glass_ = std::make_unique<BackgroundGlass>();
+    if (!state.glass) state.glass = GlassTargets::make(state.extent.width, state.extent.height);
+    return state.glass && glass_->draw(*this, *state.glass, state.output, u);
+}
+
 GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float time, float detail,
                                   const MusicFrame& sound, bool persistent) {
     const auto size = extent(index, aspect, time, persistent, resolution);
     if (!size) return 0;
     const Spec& spec = specs[std::size_t(index)];
-    const bool drawn = spec.drawing == Drawing::singlePass || spec.drawing == Drawing::follower;
-    const GLuint name = drawn ? program(triangleName, spec.fragment, Format::rgba8) : 0;
-    if (!name) {
+    const bool onePicture = spec.drawing == Drawing::singlePass || spec.drawing == Drawing::follower;
+    const GLuint name = onePicture ? program(triangleName, spec.fragment, Format::rgba8) : 0;
+    if (onePicture ? !name : spec.drawing != Drawing::glass) {
         states_.erase(id, persistent);
         return 0;
     }
@@ -196,17 +207,29 @@ GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float
         [&]() -> std::unique_ptr<State> {
             auto output = RenderTarget::make(size->width, size->height, false, "Velmo · background");
             if (!output) return nullptr;
-            return std::make_unique<State>(State{index, *size, std::move(*output), {}, {}});
+            return std::make_unique<State>(State{index, *size, std::move(*output), {}, {}, {}});
         });
     if (!state) return 0;
     const Uniforms u = uniforms(index, *size, time, detail, sound);
-    if (spec.drawing == Drawing::follower) {
-        if (!follower(*state, name, u)) {
-            states_.erase(id, persistent);
-            return 0;
-        }
-    } else {
+    bool drawn = true;
+    switch (spec.drawing) {
+    case Drawing::singlePass:
         drawSinglePass(*state, name, u);
+        break;
+    case Drawing::follower:
+        drawn = follower(*state, name, u);
+        break;
+    case Drawing::glass:
+        drawn = drawGlass(*state, u);
+        break;
+    case Drawing::feedback:
+        drawn = false;
+        break;
+    }
+    // A multi-pass background that could not be drawn starts afresh next frame.
+    if (!drawn) {
+        states_.erase(id, persistent);
+        return 0;
     }
     return state->output.texture();
 }

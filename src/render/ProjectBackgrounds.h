@@ -16,6 +16,7 @@
 #include <array>
 #include <epoxy/gl.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@
 #include <vector>
 
 namespace velmo {
+
+class BackgroundGlass;
+class GlassTargets;
 
 class ProjectBackgrounds {
 public:
@@ -126,6 +130,7 @@ private:
         RenderTarget output;
         Clock clock;
         Follower follower = {};
+        std::unique_ptr<GlassTargets> glass;
     };
     struct Program {
         ProgramName name;
@@ -135,6 +140,7 @@ private:
     void drawSinglePass(const State& state, GLuint program, const Uniforms& u);
     // Steps the follower's model and draws its distances, then its picture with `image`.
     bool follower(State& state, GLuint image, Uniforms u);
+    bool drawGlass(State& state, const Uniforms& u);
 
     // The surfaces' states, and those of offscreen pictures (thumbnails), the latest few, so a
     // frame drawing several keeps each until its surface has been drawn.
@@ -142,6 +148,7 @@ private:
     std::map<std::string, Program, std::less<>> programs_;
     gl::UniformRing<Uniforms> uniforms_{64, "Velmo · background uniforms"};
     VertexArrayName vertexArray_;
+    std::unique_ptr<BackgroundGlass> glass_;
 };
 
 } // namespace velmo

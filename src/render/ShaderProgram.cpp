@@ -99,6 +99,10 @@ ProgramName linkProgram(GLuint vertex, GLuint fragment, std::string_view label) 
     return link({vertex, fragment}, label);
 }
 
+ProgramName linkProgram(std::initializer_list<GLuint> stages, std::string_view label) {
+    return link(stages, label);
+}
+
 ProgramName computeProgram(std::string_view path, std::string_view label, std::span<const ShaderFile> files) {
     const ShaderName compute = compileShader(GL_COMPUTE_SHADER, path, {}, files);
     return link({compute.get()}, label);

@@ -5,6 +5,7 @@
 #include "render/ShaderFiles.h"
 
 #include <epoxy/gl.h>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ ShaderName compileShader(GLenum stage, std::string_view path, std::string_view p
 
 // Links the stages into a program labelled `label`; throws RendererError when linking fails.
 ProgramName linkProgram(GLuint vertex, GLuint fragment, std::string_view label);
+// The same for any set of stages (a vertex, geometry and fragment stage).
+ProgramName linkProgram(std::initializer_list<GLuint> stages, std::string_view label);
 
 // The compute program of the embedded file at `path`, labelled `label`; throws RendererError
 // when it is missing or does not compile or link.

@@ -139,11 +139,10 @@ TEST_F(BackgroundsGl, SurfacesKeepTheirStateUntilSomethingChanges) {
     EXPECT_NE(backgrounds_->encode(a, int(BackgroundPreset::plasma), 1.0f, 3, 0.5f, silence, true), 0u);
     EXPECT_NE(backgrounds_->encode(a, int(BackgroundPreset::vortex), 1.0f, 3, 0.5f, silence, true), 0u);
     EXPECT_EQ(backgrounds_->stateCount(), 2u);
-    // What cannot be drawn returns nothing and drops the state.
+    // What cannot be drawn returns nothing.
     EXPECT_EQ(backgrounds_->encode(a, 20, 1.0f, 3, 0.5f, silence, true), 0u);
     EXPECT_EQ(backgrounds_->encode(a, int(BackgroundPreset::plasma), 1.0f, NAN, 0.5f, silence, true), 0u);
-    EXPECT_EQ(backgrounds_->encode(a, int(BackgroundPreset::liquidGlass), 1.0f, 3, 0.5f, silence, true), 0u);
-    EXPECT_EQ(backgrounds_->stateCount(), 1u);
+    EXPECT_EQ(backgrounds_->stateCount(), 2u);
     const std::vector<Uuid> none;
     backgrounds_->retain(none);
     EXPECT_EQ(backgrounds_->stateCount(), 0u);
