@@ -2,6 +2,7 @@
 // structure, moves with time and answers its detail control; surfaces keep their state while
 // nothing changes and lose it when they go; the renderer maps the picture onto the surface.
 
+#include "BackgroundsFixture.h"
 #include "RendererFixture.h"
 #include "document/Face.h"
 #include "render/FollowerRibbons.h"
@@ -17,52 +18,7 @@ namespace {
 
 using PB = ProjectBackgrounds;
 
-class BackgroundsGl : public test::GlTest {
-protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        if (HasFatalFailure()) return;
-        if (!backgrounds_) backgrounds_ = std::make_unique<PB>();
-    }
-    static void TearDownTestSuite() {
-        backgrounds_.reset();
-        GlTest::TearDownTestSuite();
-    }
-
-    // The thumbnail picture of `preset` on a 3:2 surface (or the live one of surface `id`), as
-    // luma values, row 0 at the top.
-    std::vector<float> luma(BackgroundPreset preset, float time, float detail, const MusicFrame& sound = {},
-                            std::optional<Uuid> id = std::nullopt) {
-        const GLuint texture =
-            backgrounds_->encode(id.value_or(Uuid::make()), int(preset), 1.5f, time, detail, sound, bool(id));
-        EXPECT_NE(texture, 0u);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        if (!texture) return {};
-        const auto e = PB::extent(int(preset), 1.5f, time, bool(id), backgrounds_->resolution);
-        const auto rgba = test::readTexture(texture, e->width, e->height);
-        std::vector<float> values(rgba.size() / 4);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = (0.3f * rgba[i * 4] + 0.59f * rgba[i * 4 + 1] + 0.11f * rgba[i * 4 + 2]) / 255.0f;
-        return values;
-    }
-    static float spread(const std::vector<float>& v) {
-        double mean = 0, square = 0;
-        for (const float x : v)
-            mean += x;
-        mean /= double(v.size());
-        for (const float x : v)
-            square += (x - mean) * (x - mean);
-        return float(std::sqrt(square / double(v.size())));
-    }
-    static float difference(const std::vector<float>& a, const std::vector<float>& b) {
-        double sum = 0;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            sum += std::abs(a[i] - b[i]);
-        return float(sum / double(a.size()));
-    }
-
-    static inline std::unique_ptr<PB> backgrounds_;
-};
+class BackgroundsGl : public test::BackgroundsTest {};
 
 std::vector<BackgroundPreset> singlePass() {
     std::vector<BackgroundPreset> presets;

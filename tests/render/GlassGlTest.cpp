@@ -2,8 +2,7 @@
 // the probes, a probe lookup toward a direction sees what was drawn there, the picture moves
 // and has structure, and the glass shows, bent, what lies behind it.
 
-#include "document/Kinds.h"
-#include "harness/GlContext.h"
+#include "BackgroundsFixture.h"
 #include "render/BackgroundGlass.h"
 
 #include <cmath>
@@ -16,54 +15,16 @@ namespace {
 using PB = ProjectBackgrounds;
 using Layering = BackgroundGlass::Layering;
 
-class GlassGl : public test::GlTest {
+class GlassGl : public test::BackgroundsTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        if (HasFatalFailure()) return;
-        if (!backgrounds_) backgrounds_ = std::make_unique<PB>();
-    }
-    static void TearDownTestSuite() {
-        backgrounds_.reset();
-        GlTest::TearDownTestSuite();
-    }
-
     static std::vector<Layering> layerings() {
         std::vector<Layering> all{Layering::geometry};
         if (BackgroundGlass::layering() == Layering::vertex) all.push_back(Layering::vertex);
         return all;
     }
-
-    // The glass thumbnail on a 3:2 surface, as luma values.
-    static std::vector<float> luma(float time, float detail, const MusicFrame& sound = {}) {
-        const GLuint texture = backgrounds_->encode(Uuid::make(), int(BackgroundPreset::liquidGlass), 1.5f,
-                                                    time, detail, sound, false);
-        EXPECT_NE(texture, 0u);
-        if (!texture) return {};
-        const auto e = PB::extent(int(BackgroundPreset::liquidGlass), 1.5f, time, false, 1);
-        const auto rgba = test::readTexture(texture, e->width, e->height);
-        std::vector<float> values(rgba.size() / 4);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = (0.3f * rgba[i * 4] + 0.59f * rgba[i * 4 + 1] + 0.11f * rgba[i * 4 + 2]) / 255.0f;
-        return values;
+    std::vector<float> glass(float time, float detail, const MusicFrame& sound = {}) {
+        return luma(BackgroundPreset::liquidGlass, time, detail, sound);
     }
-    static float spread(const std::vector<float>& v) {
-        double mean = 0, square = 0;
-        for (const float x : v)
-            mean += x;
-        mean /= double(v.size());
-        for (const float x : v)
-            square += (x - mean) * (x - mean);
-        return float(std::sqrt(square / double(v.size())));
-    }
-    static float difference(const std::vector<float>& a, const std::vector<float>& b) {
-        double sum = 0;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            sum += std::abs(a[i] - b[i]);
-        return float(sum / double(a.size()));
-    }
-
-    static inline std::unique_ptr<PB> backgrounds_;
 };
 
 TEST_F(GlassGl, ProgramsBuildWithEitherLayering) {
@@ -144,8 +105,8 @@ TEST_F(GlassGl, ThePictureMovesAndAnswersItsControls) {
     loud.level = 0.9f;
     loud.bass = 1;
     loud.onset = 1;
-    const auto a = luma(4, 0.5f), b = luma(6.5f, 0.5f);
-    const auto still = luma(4, 0), liquid = luma(4, 1), heard = luma(4, 0.5f, loud);
+    const auto a = glass(4, 0.5f), b = glass(6.5f, 0.5f);
+    const auto still = glass(4, 0), liquid = glass(4, 1), heard = glass(4, 0.5f, loud);
     if (HasFailure()) return;
     for (const auto* picture : {&a, &b, &still, &liquid})
         EXPECT_GT(spread(*picture), 0.05f);
@@ -153,7 +114,7 @@ TEST_F(GlassGl, ThePictureMovesAndAnswersItsControls) {
     EXPECT_GT(difference(still, liquid), 0.02f) << "detail";
     EXPECT_GT(difference(a, heard), 0.01f) << "sound";
     // The picture wraps every 15 s without a seam.
-    EXPECT_LT(difference(luma(4, 0.5f), luma(19, 0.5f)), 0.01f);
+    EXPECT_LT(difference(glass(4, 0.5f), glass(19, 0.5f)), 0.01f);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
