@@ -1,123 +1,114 @@
-// fracture: glowing cracks splitting outward from the origin cut-out (or inward from the edges)
-// as if the wall were breaking. Main cracks run ahead with white-hot tips and fork into branches;
-// behind the tips they cool to the tint, and the shards between them catch a faint light.
-#include "common/growth.glsl"
+// fracture: a lit wall breaking. Cracks split the wall into plates, starting at the origin cut-out
+// (or at the surface's edges) and running outward along the plates' jagged seams, each seam at its
+// own pace, so the cracked part spreads as a net of pointed, white-hot tips. Looking into a crack
+// one sees light glowing deep inside it; its lips catch the lamp on one side and fall into shadow
+// on the other, and plates that have broken free tilt and take the light each their own way.
+// Detail (Fissures) makes the plates smaller and the cracks more.
 
-// Jagged lateral wander of a crack: straight runs between kinks, two scales of them.
-float fractureJag(float d, float seed) {
-    float a = d * 9.0 + seed * 31.0;
-    float i = floor(a);
-    float coarse = mix(hash11(i + seed * 7.0), hash11(i + 1.0 + seed * 7.0), fract(a)) - 0.5;
-    float b = d * 31.0 + seed * 17.0;
-    float j = floor(b);
-    float fine = mix(hash11(j + seed * 3.0), hash11(j + 1.0 + seed * 3.0), fract(b)) - 0.5;
-    return 0.045 * coarse + 0.012 * fine;
+// The jagged course of the seams: the point at which the plates are looked up.
+vec2 fractureWarp(vec2 p, float size) {
+    vec2 q = p / size;
+    vec2 coarse = vec2(valueNoise(q * 2.3), valueNoise(q * 2.3 + 17.0)) - 0.5;
+    vec2 fine = vec2(valueNoise(q * 13.0 + 5.0), valueNoise(q * 13.0 + 29.0)) - 0.5;
+    return p + size * (0.14 * coarse + 0.09 * fine);
 }
+
+// Where the seed of a plate lies in its cell.
+vec2 fractureSeed(vec2 cell) { return 0.12 + 0.76 * hash22(cell + 3.7); }
 
 vec4 fractureEffect(vec2 uv) {
     // Growth follows the surface's own outline and cut-outs; a curved shape only shades it.
     Look look = lookAt(uv);
     float t = look.time;
-    Growth g = growthField(uv);
-    float d = g.distance;
-    float reach = g.reach;
-    float pixel = max(fwidth(uv.y), 1e-4);
-    float loopHere = max(g.circle, 1e-3);
-    // Cracks from all edges stop short of meeting in the middle.
-    float limit = g.fromOrigin ? 1.08 : 0.8;
+    float size = mix(0.2, 0.085, look.detail);
+    float distance, reach;
+    GrowthWeb web = growthWeb(uv, size, distance, reach);
+    vec2 p = uv * vec2(web.aspect, 1.0);
+    float px = max(fwidth(p.y), 1e-4);
 
-    // Fissures: the number of main cracks; the long loop of the edges takes more of them.
-    float count = floor(mix(5.0, 15.0, look.detail) * (g.fromOrigin ? 1.0 : 1.6) + 0.5);
-    float lane = g.angle * count;
-    float nearestLane = floor(lane);
-
-    float crack = 0.0;   // core brightness
-    float heat = 0.0;    // how hot the brightest nearby crack is (1 at a tip)
-    float halo = 0.0;
-    float inner = 0.0;
-    float shardFront = 0.0;
-    float slowest = 1e9;
-    for (int n = -1; n <= 1; ++n) {
-        float j = mod(nearestLane + float(n), count);
-        float seed = hash11(j * 1.618 + 0.37);
-        float home = (j + 0.5 + 0.5 * (seed - 0.5)) / count;
-        // How far this crack has run: fast at first, slowing as it nears the far side.
-        float speed = 0.2 + 0.12 * hash11(j * 3.1 + 1.0);
-        float tip = reach * limit * (1.0 - exp(-t * speed)) + 0.04 * reach * look.bass;
-        shardFront = max(shardFront, tip);
-        slowest = min(slowest, tip);
-        float delta = g.angle - home;
-        delta -= floor(delta + 0.5);
-        float lateral = delta * loopHere - fractureJag(d, seed);
-        for (int b = 0; b < 3; ++b) {
-            float offset = lateral;
-            float start = 0.0, end = tip;
-            float width = 0.0035;
-            if (b > 0) {
-                // A branch forks off this crack and drifts away to one side.
-                float bseed = hash11(seed * 13.0 + float(b) * 5.3);
-                start = reach * (0.12 + 0.55 * bseed);
-                float side = b == 1 ? 1.0 : -1.0;
-                float run = max(d - start, 0.0);
-                offset = lateral - side * (0.35 * run + 0.5 * run * run / reach) + fractureJag(d, bseed) * 0.6;
-                end = min(tip, start + reach * (0.2 + 0.4 * hash11(bseed * 7.0)));
-                width = 0.0022;
-                if (hash11(bseed * 3.0 + j) > 0.45 + 0.4 * look.detail) continue;
+    // The plates: the nearest seed, then the nearest seam to another plate.
+    vec2 g = fractureWarp(p, size) / size;
+    vec2 home = floor(g), f = fract(g);
+    vec2 mr = vec2(0.0), mc = vec2(0.0);
+    float md = 8.0;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            vec2 c = vec2(i, j);
+            vec2 r = c + fractureSeed(home + c) - f;
+            float dd = dot(r, r);
+            if (dd < md) {
+                md = dd;
+                mr = r;
+                mc = c;
             }
-            if (d < start || d > end + 0.06) continue;
-            // Cracks taper toward their tips.
-            float along = clamp((d - start) / max(end - start, 1e-3), 0.0, 1.0);
-            float w = width * (0.7 + 0.6 * seed) * (1.15 - 0.8 * along) * (1.0 + 0.5 * look.bass) + pixel * 0.5;
-            float endFade = smoothstep(end + 0.01, end - 0.005, d);
-            float distance = abs(offset);
-            float core = (1.0 - smoothstep(w, w + pixel * 1.5, distance)) * endFade;
-            float h = exp(-max(tip - d, 0.0) / (0.12 * reach));
-            crack = max(crack, core * (b == 0 ? 1.0 : 0.8));
-            // The middle of a crack glows hotter than its lips.
-            inner = max(inner, (1.0 - smoothstep(0.0, w * 0.6 + pixel * 0.5, distance)) * endFade);
-            heat = max(heat, core * h);
-            float haloFade = exp(-max(d - end, 0.0) / 0.012);
-            halo += exp(-distance / (0.012 + 0.02 * look.level)) * haloFade * (0.5 + 0.5 * h) * (b == 0 ? 1.0 : 0.6);
         }
-    }
+    float seam = 8.0;
+    vec2 nc = mc, normal = vec2(1.0, 0.0);
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            vec2 c = mc + vec2(i, j);
+            vec2 r = c + fractureSeed(home + c) - f;
+            vec2 across = r - mr;
+            if (dot(across, across) < 1e-6) continue;
+            vec2 n = normalize(across);
+            float e = dot(0.5 * (mr + r), n);
+            if (e < seam) {
+                seam = e;
+                nc = c;
+                normal = n;
+            }
+        }
+    seam *= size;
+    vec2 plate = home + mc, other = home + nc;
+    float seamSeed = hash21(0.5 * (plate + other) + 0.37 * abs(plate - other) + 11.0);
+    float plateSeed = hash21(plate + 5.3);
 
-    // Ring cracks join neighbouring cracks once both have run past them (around an origin only:
-    // along straight edges they would draw a frame).
-    float ringSpacing = reach * 0.15;
-    float ringIndex = floor(d / ringSpacing);
-    float between = floor(lane - 0.5); // the ring runs from crack `between` to the next one
-    for (int r = 0; r <= 1; ++r) {
-        float rr = ringIndex + float(r);
-        float seed = hash21(vec2(mod(between, count), rr) + 0.5);
-        if (!g.fromOrigin || seed > 0.25 + 0.45 * look.detail) continue;
-        float at = (rr + 0.35 * (hash11(seed * 9.0) - 0.5)) * ringSpacing;
-        if (at < ringSpacing * 0.6 || at > slowest - 0.03 * reach) continue;
-        float offset = d - at - fractureJag(g.angle * loopHere * 1.2, seed) * 0.6;
-        float w = 0.0018 + pixel * 0.5;
-        float core = 1.0 - smoothstep(w, w + pixel * 1.5, abs(offset));
-        float fresh = exp(-max(slowest - at, 0.0) / (0.2 * reach));
-        crack = max(crack, core * 0.7);
-        inner = max(inner, (1.0 - smoothstep(0.0, w * 0.6 + pixel * 0.5, abs(offset))) * 0.7);
-        heat = max(heat, core * 0.5 * fresh);
-        halo += exp(-abs(offset) / 0.01) * 0.4;
-    }
+    // How far the breaking has spread: fast at first, slowing as it nears the far side.
+    float front = reach * 1.25 * (1.0 - exp(-t / 8.0)) + 0.03 * reach * look.bass;
+    // Each seam gives way at its own delay behind the front: the tips never line up.
+    float opened = front - distance - reach * (0.02 + 0.4 * seamSeed * seamSeed);
+    // Some seams hold: the plates between the cracks are of many sizes, the cracks run long.
+    if (hash21(0.5 * (plate + other) + 0.61 * abs(plate - other) + 23.0) > mix(0.55, 0.8, look.detail)) opened = -1.0;
+    float open = clamp(opened / (0.14 * reach), 0.0, 1.0);
+    float width = (0.002 + 0.0025 * seamSeed + 0.005 * clamp(opened / reach, 0.0, 1.0)) * open *
+                  (1.0 + 0.35 * look.bass);
+    float heat = opened > 0.0 ? exp(-opened / (0.08 * reach)) : 0.0;
 
-    // Pulses of light race outward along the cracks with the recent attacks.
-    float pulse = curve16(u.echo, d / reach);
-    // Treble makes the cracks crackle.
-    float crackle = look.high * smoothstep(0.75, 0.95, valueNoise(vec2(g.angle * 200.0, d * 60.0 + t * 9.0)));
-    vec3 hot = mix(look.tint, vec3(1.0, 0.95, 0.85), 0.8);
-    vec3 cool = look.tint * 0.8;
-    vec3 crackColour = mix(cool, hot, max(heat, 0.35 * inner));
-    float bright = 1.0 + 1.6 * pulse + 1.5 * crackle + 0.5 * look.attack;
+    // The lamp grazing the wall, wandering slowly; far from it the wall falls into darkness.
+    vec2 lamp = vec2(web.aspect * (0.3 + 0.2 * sin(t * 0.07)), 0.15 + 0.12 * cos(t * 0.05));
+    vec2 toLamp = lamp - p;
+    float lampLight = 0.04 + 0.5 * exp(-dot(toLamp, toLamp) / 0.9);
+    vec2 lampDir = normalize(toLamp + vec2(1e-4));
+    // A plate broken free tilts a little and catches the lamp its own way.
+    vec2 plateCentre = (plate + fractureSeed(plate)) * size;
+    float freed = smoothstep(0.0, 0.25 * reach, front - webDistance(web, plateCentre) - 0.15 * reach);
+    vec2 tilt = (hash22(plate + 9.1) - 0.5) * freed;
+    float grain = fbm(p * 9.0, 3);
+    float plaster = (0.78 + 0.4 * (grain - 0.5)) * (1.0 + 0.9 * dot(tilt, lampDir)) * (1.0 + 0.2 * (plateSeed - 0.5) * freed);
+    vec3 wallTone = mix(vec3(0.55, 0.52, 0.5), look.tint, 0.55);
+    // The lips of an open crack: the one facing the lamp lit, the other in shadow.
+    float lip = (1.0 - smoothstep(width, width + 0.012 + 2.0 * px, seam)) * open;
+    plaster *= 1.0 + 0.9 * lip * dot(normal, lampDir) - 0.35 * lip;
+    vec3 colour = wallTone * lampLight * plaster * (1.0 + 0.25 * look.level);
 
-    // Shards: the wall between the cracks, broken into plates that catch a faint light.
-    float ring = floor(d / (reach * 0.18) + hash11(nearestLane) * 0.7);
-    float shardLight = hash21(vec2(nearestLane, ring));
-    float broken = smoothstep(shardFront, shardFront - 0.05 * reach, d);
-    vec3 shard = look.tint * (0.008 + 0.014 * shardLight * broken);
+    // The crack: dark lips and light glowing deep inside, white-hot at the running tips.
+    float pulse = curve16(u.echo, distance / max(front, 0.05));
+    float flicker = 0.85 + 0.15 * sin(t * 1.3 + seamSeed * 20.0);
+    float crackle = look.high * smoothstep(0.7, 0.95, valueNoise(p * 70.0 + vec2(t * 9.0, -t * 5.0)));
+    vec3 glowColour = mix(look.tint * 1.1, vec3(1.0, 0.93, 0.8), 0.25 + 0.65 * heat);
+    float glow = (0.9 * flicker + 1.4 * pulse + 1.5 * crackle + 0.5 * look.attack) * (1.0 + 0.4 * look.bass);
+    float inside = (1.0 - smoothstep(width - px, width + px, seam)) * min(open * 8.0, 1.0);
+    float depth = 1.0 - clamp(seam / max(width, px), 0.0, 1.0);
+    vec3 crack = glowColour * glow * (0.15 + 0.85 * depth * depth) + vec3(1.0, 0.95, 0.9) * heat * depth;
+    // The hairline a crack draws just ahead of its tip, before it gapes.
+    float hairline = opened > -0.05 * reach && opened < 0.0 ? 1.0 + opened / (0.05 * reach) : 0.0;
+    float hair = (1.0 - smoothstep(0.0, px * 1.2, seam)) * hairline * hairline * 0.5;
+    colour = mix(colour * (1.0 - 0.6 * hair), crack, max(inside, 0.0));
+    colour += glowColour * hair * 0.6;
+    // The glow spills onto the wall beside the crack.
+    float spill = exp(-max(seam - width, 0.0) / (0.012 + 0.01 * look.bass)) * open;
+    colour += glowColour * glow * spill * 0.14 * (1.0 - inside);
 
-    vec3 colour = shard + crackColour * crack * bright + look.tint * halo * 0.12 * (0.7 + 0.8 * look.bass) * bright;
     colour = colour / (1.0 + 0.3 * colour);
     return finishLook(colour * look.shade, gl_FragCoord.xy);
 }
