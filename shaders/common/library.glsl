@@ -166,6 +166,7 @@ vec4 finishLook(vec3 light, vec2 fragCoord) {
 struct GrowthWeb {
     float size;
     float jitter;  // how far a node may stray from its cell's middle, in cells (up to 1)
+    float seed;    // a look's own layout of the web: where the nodes lie and whom they join
     float offset;
     vec2 centre;
     bool fromCut;
@@ -181,6 +182,7 @@ GrowthWeb growthWeb(vec2 uv, float size, out float distance, out float reach) {
     GrowthWeb web;
     web.size = size;
     web.jitter = 0.6;
+    web.seed = 0.0;
     web.aspect = surfaceAspect();
     web.fromCut = u.starts.w > 0.5;
     web.centre = u.starts.xy * vec2(web.aspect, 1.0);
@@ -189,7 +191,7 @@ GrowthWeb growthWeb(vec2 uv, float size, out float distance, out float reach) {
     return web;
 }
 
-vec2 webNode(GrowthWeb web, vec2 cell) { return (cell + 0.5 + web.jitter * (hash22(cell) - 0.5)) * web.size; }
+vec2 webNode(GrowthWeb web, vec2 cell) { return (cell + 0.5 + web.jitter * (hash22(cell + web.seed) - 0.5)) * web.size; }
 float webDistance(GrowthWeb web, vec2 q) { return max(webBaseDistance(web, q) - web.offset, 0.0); }
 
 // The cell of a node's parent, or the node's own cell for a root (a node next to the origin).
@@ -204,7 +206,7 @@ vec2 webParent(GrowthWeb web, vec2 cell) {
         float m = min(min(edges.x, edges.y), min(edges.z, edges.w));
         toward = m == edges.x ? vec2(-1, 0) : m == edges.y ? vec2(1, 0) : m == edges.z ? vec2(0, -1) : vec2(0, 1);
     }
-    vec2 wander = (hash22(cell + 31.7) - 0.5) * 1.3;
+    vec2 wander = (hash22(cell + 31.7 + web.seed) - 0.5) * 1.3;
     vec2 step = clamp(floor(toward * 1.2 + wander + 0.5), -1.0, 1.0);
     if (step == vec2(0.0)) step = clamp(floor(toward + 0.5), -1.0, 1.0);
     return cell + step;

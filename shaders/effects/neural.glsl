@@ -33,6 +33,8 @@ vec2 neuralBow(vec2 a, vec2 b, float seed) {
     return mix(a, b, 0.5) + vec2(-ab.y, ab.x) * (seed - 0.5) * 0.45;
 }
 
+float neuralHaste(vec2 cell) { return mix(0.5, 1.5, hash21(cell + 13.7)); }
+
 vec4 neuralEffect(vec2 uv) {
     Look look = lookAt(uv);
     float t = look.time;
@@ -41,9 +43,13 @@ vec4 neuralEffect(vec2 uv) {
     float distance, reach;
     GrowthWeb web = growthWeb(uv, size, distance, reach);
     web.jitter = 0.9;
+    web.seed = 57.0;
     vec2 p = uv * vec2(web.aspect, 1.0);
     float px = max(fwidth(p.y), 1e-4);
-    float front = reach * 1.3 * (1.0 - exp(-t / 7.0)) + 0.015;
+    // The web grows in spurts: a quick reach outward, then a rest while the pulses fire.
+    const float spurt = 1.6;
+    float grownTime = (floor(t / spurt) + smoothstep(0.0, 0.35, fract(t / spurt))) * spurt;
+    float front = reach * 1.3 * (1.0 - exp(-grownTime / 7.0)) + 0.015;
     vec2 cell = floor(p / size);
 
     float filament = 0.0, glow = 0.0, soma = 0.0, pulse = 0.0;
@@ -52,6 +58,10 @@ vec4 neuralEffect(vec2 uv) {
         for (int i = -1; i <= 1; ++i) {
             vec2 c = cell + vec2(i, j);
             WebJoin join = webJoin(web, c);
+            // Some somata are reached sooner than their distance says, some later: they light up
+            // ahead of the web, and the filaments race out to them, so the web spreads in spikes.
+            join.dNode *= neuralHaste(c);
+            if (!join.root) join.dParent *= neuralHaste(join.parentCell);
             float h = hash21(c);
             // The filament back to the parent, grown from the parent's end, thicker near it.
             float grown = webGrown(join, front);
@@ -65,14 +75,16 @@ vec4 neuralEffect(vec2 uv) {
                 float g = mix(join.dParent, join.dNode, along);
                 float spontaneous = exp(-pow((along - fract(t * 0.3 + h) * 1.5 + 0.25) / 0.05, 2.0));
                 float wave = curve16(u.echo, g / max(front, 0.05));
-                pulse = max(pulse, (spontaneous * 0.9 + wave * 1.6) * exp(-d / 0.005));
+                // What a spurt has just grown burns bright, then cools while the web rests.
+                float fresh = exp(-max(front - g, 0.0) / 0.025);
+                pulse = max(pulse, (spontaneous * 0.9 + wave * 1.6 + fresh * 0.9) * exp(-d / 0.005));
             }
             // A cross-link to one neighbour ahead makes it a web rather than a tree.
             if (hash21(c * 1.3 + 7.1) <= branching * 0.85 + 0.1) {
                 float pick = floor(hash21(c + 2.9) * 3.0);
                 vec2 other = c + (pick < 0.5 ? vec2(1, 0) : pick < 1.5 ? vec2(0, 1) : vec2(1, 1));
                 vec2 q = webNode(web, other);
-                float dq = webDistance(web, q);
+                float dq = webDistance(web, q) * neuralHaste(other);
                 float nearD = min(join.dNode, dq);
                 float link = clamp((front - nearD - 0.03) / max(abs(dq - join.dNode) + 0.02, 0.02), 0.0, 1.0);
                 if (link > 0.0 && webParent(web, other) != c && join.parentCell != other) {
