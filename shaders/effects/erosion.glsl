@@ -6,8 +6,21 @@
 const float erosionCycle = 36.0; // seconds of one eat-and-settle cycle
 const float erosionEat = 25.0;   // seconds the front takes to cross the surface
 
-// How much later than its distance says the ground at this point gives way: a ragged front.
-float erosionDelay(vec2 at, float reach) { return reach * (0.3 * valueNoise(at * 2.5) + 0.1 * valueNoise(at * 9.0)); }
+// How much later than its distance says the ground at this point gives way: a ragged front, and
+// rotten spots here and there that give way well before it arrives, so pits open ahead of the
+// front, widen from their middles and run into it.
+float erosionDelay(vec2 at, float reach) {
+    float ragged = 0.3 * valueNoise(at * 2.5) + 0.1 * valueNoise(at * 9.0);
+    // The pits lie on a turned lattice, so they never line up with the surface's edges.
+    const float pitCell = 0.12;
+    vec2 q = mat2(0.88, -0.47, 0.47, 0.88) * at / pitCell;
+    vec2 c = floor(q);
+    float h = hash21(c + 71.3);
+    vec2 centre = c + 0.5 + 0.2 * (hash22(c + 8.1) - 0.5);
+    float radius = 0.2 + 0.2 * h;
+    float pit = step(0.45, h) * (0.4 + 0.6 * hash21(c + 2.9)) * (1.0 - smoothstep(0.0, radius, length(q - centre)));
+    return reach * (ragged - 0.5 * pit);
+}
 
 // The time at which the front reaches distance d.
 float erosionTime(float d, float reach) { return erosionEat * pow(max(d, 0.0) / (1.1 * reach), 1.8); }
