@@ -18,7 +18,7 @@ struct AuroraCurtain {
 vec3 auroraSheet(AuroraCurtain k, Look look, float s, float y, float crowd) {
     float t = look.time;
     // The hem winds across the sky in broad sweeps; the bass lets the curtains reach higher.
-    float hem = mix(0.74, 0.4, k.depth) + 0.08 * (k.seed - 0.5)
+    float hem = mix(0.68, 0.4, k.depth) + 0.08 * (k.seed - 0.5)
         + (0.15 + 0.04 * look.mid) * k.scale * sin(s * (0.7 + 0.3 * k.seed) + k.drift * 2.0 + k.seed * 4.0)
         + 0.04 * k.scale * sin(s * (2.1 + k.seed) - k.drift * 3.0);
     float above = hem - y; // > 0 above the hem (y runs down)
@@ -35,7 +35,7 @@ vec3 auroraSheet(AuroraCurtain k, Look look, float s, float y, float crowd) {
     float top = smoothstep(0.0, 1.0, above / (height * 1.6));
     // An attack runs a pulse of light along the hem.
     float pulse = look.attack * exp(-abs(fract(s * 0.35 - t * 0.4) - 0.5) * 6.0);
-    float strength = mix(1.15, 0.5, k.depth) * (0.75 + 0.5 * look.level) * stretch * crowd;
+    float strength = mix(1.15, 0.5, k.depth) * (0.75 + 0.5 * look.level) * stretch * pow(crowd, 0.75);
     return strength * (mix(look.tint, k.upper, top) * body * ray * 1.0 + k.hemColour * edge * (0.45 + 0.9 * pulse));
 }
 
