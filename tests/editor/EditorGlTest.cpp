@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -105,7 +106,14 @@ template<class Condition> bool turnUntil(Condition condition) {
     return condition();
 }
 
+// The wall-clock minute, by which the globe turns its sun.
+std::int64_t wallMinute() {
+    using namespace std::chrono;
+    return duration_cast<minutes>(system_clock::now().time_since_epoch()).count();
+}
+
 TEST_F(EditorGlTest, ThumbnailsArriveOneByOneThroughTheEventLoop) {
+    const std::int64_t startMinute = wallMinute();
     int arrivals = 0;
     QObject::connect(editor.get(), &Editor::thumbnailsChanged, [&] {
         ++arrivals;
@@ -141,6 +149,9 @@ TEST_F(EditorGlTest, ThumbnailsArriveOneByOneThroughTheEventLoop) {
         ASSERT_TRUE(own);
         while (!own->ready())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The globe is lit by the real sun, which moves on each wall-clock minute: across one, its
+        // thumbnail was rightly drawn under another sun.
+        if (effect == Effect::blueMarble && wallMinute() != startMinute) continue;
         EXPECT_TRUE(own->image() == image);
     }
 }
