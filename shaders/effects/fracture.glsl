@@ -72,12 +72,14 @@ vec4 fractureEffect(vec2 uv) {
     float open = clamp(opened / (0.14 * reach), 0.0, 1.0);
     float width = (0.002 + 0.0025 * seamSeed + 0.005 * clamp(opened / reach, 0.0, 1.0)) * open *
                   (1.0 + 0.35 * look.bass);
+    // However small the picture, an open crack stays at least a pixel wide.
+    width = max(width, 0.6 * px * open);
     float heat = opened > 0.0 ? exp(-opened / (0.08 * reach)) : 0.0;
 
     // The lamp grazing the wall, wandering slowly; far from it the wall falls into darkness.
     vec2 lamp = vec2(web.aspect * (0.3 + 0.2 * sin(t * 0.07)), 0.15 + 0.12 * cos(t * 0.05));
     vec2 toLamp = lamp - p;
-    float lampLight = 0.04 + 0.5 * exp(-dot(toLamp, toLamp) / 0.9);
+    float lampLight = 0.04 + 0.62 * exp(-dot(toLamp, toLamp) / 1.1);
     vec2 lampDir = normalize(toLamp + vec2(1e-4));
     // A plate broken free tilts a little and catches the lamp its own way.
     vec2 plateCentre = (plate + fractureSeed(plate)) * size;
@@ -96,7 +98,7 @@ vec4 fractureEffect(vec2 uv) {
     float flicker = 0.85 + 0.15 * sin(t * 1.3 + seamSeed * 20.0);
     float crackle = look.high * smoothstep(0.7, 0.95, valueNoise(p * 70.0 + vec2(t * 9.0, -t * 5.0)));
     vec3 glowColour = mix(look.tint * 1.1, vec3(1.0, 0.93, 0.8), 0.25 + 0.65 * heat);
-    float glow = (0.9 * flicker + 1.4 * pulse + 1.5 * crackle + 0.5 * look.attack) * (1.0 + 0.4 * look.bass);
+    float glow = (1.3 * flicker + 1.4 * pulse + 1.5 * crackle + 0.5 * look.attack) * (1.0 + 0.4 * look.bass);
     float inside = (1.0 - smoothstep(width - px, width + px, seam)) * min(open * 8.0, 1.0);
     float depth = 1.0 - clamp(seam / max(width, px), 0.0, 1.0);
     vec3 crack = glowColour * glow * (0.15 + 0.85 * depth * depth) + vec3(1.0, 0.95, 0.9) * heat * depth;
@@ -107,7 +109,7 @@ vec4 fractureEffect(vec2 uv) {
     colour += glowColour * hair * 0.6;
     // The glow spills onto the wall beside the crack.
     float spill = exp(-max(seam - width, 0.0) / (0.012 + 0.01 * look.bass)) * open;
-    colour += glowColour * glow * spill * 0.14 * (1.0 - inside);
+    colour += glowColour * glow * spill * 0.2 * (1.0 - inside);
 
     colour = colour / (1.0 + 0.3 * colour);
     return finishLook(colour * look.shade, gl_FragCoord.xy);
