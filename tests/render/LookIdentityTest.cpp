@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <span>
 
 namespace velmo::test {
 namespace {
@@ -85,13 +86,12 @@ protected:
         s.tint = tint;
         return preview::draw(*renderer_, s, width, height);
     }
-};
 
-TEST_F(LookIdentity, NoTwoThumbnailsAreAlike) {
-    const auto [width, height] = Renderer::thumbnailSize(true);
-    for (float time : {1.3f, 20.0f}) {
+    // Every pair of the effects' thumbnails at `time` differs by more than the floor.
+    void expectNoTwoAlike(std::span<const Effect> effects, float time) {
+        const auto [width, height] = Renderer::thumbnailSize(true);
         std::map<Effect, std::vector<double>> designs;
-        for (Effect e : looks) {
+        for (Effect e : effects) {
             const auto image = picture(e, width, height, time);
             ASSERT_TRUE(image) << preview::effectName(e);
             designs[e] = normalised(luma(*image));
@@ -102,6 +102,20 @@ TEST_F(LookIdentity, NoTwoThumbnailsAreAlike) {
                     << preview::effectName(a->first) << " and " << preview::effectName(b->first)
                     << " look alike at " << time << " s";
     }
+};
+
+TEST_F(LookIdentity, NoTwoThumbnailsAreAlike) {
+    for (float time : {1.3f, 20.0f})
+        expectNoTwoAlike(looks, time);
+}
+
+// The looks that grow from an origin are told apart while they grow too, not only once grown:
+// each spreads its own way, and early on each shows its own front.
+TEST_F(LookIdentity, TheGrowingLooksDifferWhileTheyGrow) {
+    constexpr Effect growing[] = {Effect::overgrowth, Effect::neural, Effect::bloom, Effect::fracture,
+                                  Effect::erosion};
+    for (float time : {0.6f, 4.0f, 11.0f})
+        expectNoTwoAlike(growing, time);
 }
 
 TEST_F(LookIdentity, NoLookIsNoise) {
