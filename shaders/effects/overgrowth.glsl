@@ -17,9 +17,9 @@ float overgrowthLeaf(vec2 p, vec2 base, vec2 axis, float size, out float vein) {
 
 // How far the vines at q have to creep, for the growth front: some runners are vigorous and reach
 // far ahead, others lag, so the grown part spreads in tongues rather than as an even band.
-float overgrowthCreep(vec2 q, float d) {
-    float lag = valueNoise(q * 2.1 + 7.0);
-    return d * mix(0.45, 1.7, lag) + 0.08 * smoothstep(0.4, 0.9, lag);
+float overgrowthCreep(vec2 q, float d, float reach) {
+    float lag = valueNoise(q * 3.5 + 7.0);
+    return d * mix(0.5, 1.6, lag) + 0.25 * reach * smoothstep(0.45, 0.9, lag);
 }
 
 vec4 overgrowthEffect(vec2 uv) {
@@ -41,8 +41,8 @@ vec4 overgrowthEffect(vec2 uv) {
         for (int i = -1; i <= 1; ++i) {
             vec2 c = cell + vec2(i, j);
             WebJoin join = webJoin(web, c);
-            join.dNode = overgrowthCreep(join.node, join.dNode);
-            join.dParent = overgrowthCreep(join.parent, join.dParent);
+            join.dNode = overgrowthCreep(join.node, join.dNode, reach);
+            join.dParent = overgrowthCreep(join.parent, join.dParent, reach);
             float grown = webGrown(join, front);
             if (grown <= 0.0) continue;
             float h = hash21(c + 3.3);
@@ -89,7 +89,7 @@ vec4 overgrowthEffect(vec2 uv) {
                 leaf = max(leaf, cover);
             }
         }
-    vec3 color = look.tint * 0.012 * smoothstep(front + 0.05, front - 0.2, overgrowthCreep(p, distance));
+    vec3 color = look.tint * 0.012 * smoothstep(front + 0.05, front - 0.2, overgrowthCreep(p, distance, reach));
     vec3 stemColor = look.tint * vec3(0.55, 0.45, 0.3) * 0.7;
     vec3 leafColor = look.tint * (0.25 + 0.45 * leafShade);
     color = mix(color, stemColor, stem);
