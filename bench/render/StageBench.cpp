@@ -253,12 +253,8 @@ void background(benchmark::State& state) {
 }
 BENCHMARK(background)
     ->Apply([](benchmark::internal::Benchmark* b) {
-        using D = ProjectBackgrounds::Drawing;
-        for (const BackgroundPreset preset : allBackgroundPresets) {
-            const D drawing = ProjectBackgrounds::specs[std::size_t(preset)].drawing;
-            if (drawing == D::singlePass || drawing == D::follower || drawing == D::glass)
-                b->Arg(int(preset));
-        }
+        for (const BackgroundPreset preset : allBackgroundPresets)
+            b->Arg(int(preset));
     })
     ->Unit(benchmark::kMillisecond);
 

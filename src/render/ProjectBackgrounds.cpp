@@ -20,6 +20,10 @@ constexpr std::pair<std::string_view, std::string_view> auxiliary[] = {
     {"pbFollowerSegment", "backgrounds/followerSegment.vert"},
     {"pbFollowerDistance", "backgrounds/followerDistance.frag"},
     {"pbGlassEncode", "backgrounds/glassEncode.frag"},
+    {"pbCauldronStep", "backgrounds/cauldronStep.frag"},
+    {"pbRingStep", "backgrounds/ringStep.frag"},
+    {"pbCausticsStep", "backgrounds/causticsStep.frag"},
+    {"pbCopy", "backgrounds/copy.frag"},
 };
 constexpr float defaultBudget = 2'400'000;
 
@@ -46,9 +50,9 @@ const std::array<ProjectBackgrounds::Spec, 20> ProjectBackgrounds::specs{{
     {"pbFollowerImage", "backgrounds/follower.frag", 0, 1, {1.16f, 1.08f, 1.04f}, D::follower},
     {"pbHyperspace", "backgrounds/hyperspace.frag", 0, 1, {1.18f, 1.06f, 1.0f}, D::singlePass},
     {"pbJupiter", "backgrounds/jupiter.frag", 1'600'000, 1, {1.1f, 1.08f, 1.04f}, D::singlePass},
-    {"pbCauldronImage", "", 1'600'000, 1, {1.12f, 1.08f, 1.04f}, D::feedback},
-    {"pbGobstopperImage", "", 1'600'000, 1, {1.15f, 1.08f, 1.06f}, D::feedback},
-    {"pbLilyImage", "", 1'600'000, 1, {1.2f, 1.1f, 1.05f}, D::feedback},
+    {"pbCauldronImage", "backgrounds/cauldron.frag", 1'600'000, 1, {1.12f, 1.08f, 1.04f}, D::feedback},
+    {"pbGobstopperImage", "backgrounds/gobstopper.frag", 1'600'000, 1, {1.15f, 1.08f, 1.06f}, D::feedback},
+    {"pbLilyImage", "backgrounds/easterLily.frag", 1'600'000, 1, {1.2f, 1.1f, 1.05f}, D::feedback},
     {"pbClouds", "backgrounds/headInClouds.frag", 0, 1, {1.08f, 1.04f, 1.03f}, D::singlePass},
     {"pbHexHive", "backgrounds/hexHive.frag", 0, 1, {1.08f, 1.06f, 1.02f}, D::singlePass},
     {"pbMaze", "backgrounds/maze.frag", 1'600'000, 1, {1.08f, 1.06f, 1.04f}, D::singlePass},
@@ -56,7 +60,7 @@ const std::array<ProjectBackgrounds::Spec, 20> ProjectBackgrounds::specs{{
     {"pbPulse", "backgrounds/pulse.frag", 1'600'000, 1, {1.16f, 1.08f, 1.05f}, D::singlePass},
     {"pbVortex", "backgrounds/vortex.frag", 1'600'000, 1, {1.12f, 1.08f, 1.04f}, D::singlePass},
     {"pbQuasar", "backgrounds/quasar.frag", 1'600'000, 1, {1.16f, 1.08f, 1.05f}, D::singlePass},
-    {"pbCausticsImage", "", 1'600'000, 1, {1.04f, 1.1f, 1.04f}, D::feedback},
+    {"pbCausticsImage", "backgrounds/caustics.frag", 1'600'000, 1, {1.04f, 1.1f, 1.04f}, D::feedback},
     {"pbGalaxy", "backgrounds/galaxyCenter.frag", 600'000, 0.5f, {1.28f, 1.08f, 1.16f}, D::singlePass},
     {"pbReaction", "backgrounds/reaction.frag", 600'000, 0.5f, {1, 1, 1}, D::singlePass},
     {"pbCyclone", "backgrounds/cyclone.frag", 600'000, 0.5f, {1, 1, 1}, D::singlePass},
@@ -124,7 +128,10 @@ std::vector<float> ProjectBackgrounds::due(Clock& clock, float time, int limit) 
             std::vector<float> steps;
             for (int i = 1; i <= n; ++i)
                 steps.push_back(*clock.seconds + float(i) / 60.0f);
-            clock.seconds = d > float(limit + 1) / 60.0f ? time : steps.back();
+            // The clock gives up catching up after a stall, and locks onto the frame time when
+            // its steps land on it, so rounding in float never builds up into skipped steps.
+            const bool onTime = std::abs(time - steps.back()) * 60.0f < 0.01f;
+            clock.seconds = d > float(limit + 1) / 60.0f || onTime ? time : steps.back();
             return steps;
         }
     }
@@ -172,9 +179,9 @@ GLuint ProjectBackgrounds::program(std::string_view vertex, std::string_view fra
     return found->second.name.get();
 }
 
-void ProjectBackgrounds::drawSinglePass(const State& state, GLuint program, const Uniforms& u) {
+void ProjectBackgrounds::drawTriangle(const RenderTarget& target, GLuint program, const Uniforms& u) {
     // Every pixel is written: the old contents need not be kept.
-    gl::beginPass(state.output.framebuffer(), state.extent.width, state.extent.height);
+    gl::beginPass(target.framebuffer(), target.width(), target.height());
     glDisable(GL_BLEND);
     glUseProgram(program);
     uniforms_.bind(u);
@@ -193,7 +200,8 @@ GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float
     const auto size = extent(index, aspect, time, persistent, resolution);
     if (!size) return 0;
     const Spec& spec = specs[std::size_t(index)];
-    const bool onePicture = spec.drawing == Drawing::singlePass || spec.drawing == Drawing::follower;
+    const bool onePicture = spec.drawing == Drawing::singlePass || spec.drawing == Drawing::follower ||
+                            spec.drawing == Drawing::feedback;
     const GLuint name = onePicture ? program(triangleName, spec.fragment, Format::rgba8) : 0;
     if (onePicture ? !name : spec.drawing != Drawing::glass) {
         states_.erase(id, persistent);
@@ -207,14 +215,14 @@ GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float
         [&]() -> std::unique_ptr<State> {
             auto output = RenderTarget::make(size->width, size->height, false, "Velmo · background");
             if (!output) return nullptr;
-            return std::make_unique<State>(State{index, *size, std::move(*output), {}, {}, {}});
+            return std::make_unique<State>(State{index, *size, std::move(*output), {}, {}, {}, {}});
         });
     if (!state) return 0;
     const Uniforms u = uniforms(index, *size, time, detail, sound);
     bool drawn = true;
     switch (spec.drawing) {
     case Drawing::singlePass:
-        drawSinglePass(*state, name, u);
+        drawTriangle(state->output, name, u);
         break;
     case Drawing::follower:
         drawn = follower(*state, name, u);
@@ -223,7 +231,7 @@ GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float
         drawn = drawGlass(*state, u);
         break;
     case Drawing::feedback:
-        drawn = false;
+        drawn = drawFeedback(*state, u);
         break;
     }
     // A multi-pass background that could not be drawn starts afresh next frame.
@@ -232,6 +240,12 @@ GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float
         return 0;
     }
     return state->output.texture();
+}
+
+std::optional<ProjectBackgrounds::Clock> ProjectBackgrounds::clock(const Uuid& id) const {
+    const State* state = states_.find(id);
+    if (!state) return std::nullopt;
+    return state->clock;
 }
 
 void ProjectBackgrounds::retain(std::span<const Uuid> ids) {

@@ -27,6 +27,9 @@ namespace velmo {
 
 class BackgroundGlass;
 class GlassTargets;
+namespace feedback {
+struct Kind;
+}
 
 class ProjectBackgrounds {
 public:
@@ -113,6 +116,8 @@ public:
     float resolution = 1;
 
     std::size_t stateCount() const { return states_.size(); }
+    // The step clock of a surface's kept state, or none.
+    std::optional<Clock> clock(const Uuid& id) const;
 
 private:
     // The follower's chain model, its segment list and palette, and its four distance targets.
@@ -131,13 +136,25 @@ private:
         Clock clock;
         Follower follower = {};
         std::unique_ptr<GlassTargets> glass;
+        std::vector<RenderTarget> history; // a feedback pair, the latest picture first
     };
     struct Program {
         ProgramName name;
         std::string failure;
     };
 
-    void drawSinglePass(const State& state, GLuint program, const Uniforms& u);
+    // One full-target triangle of `program` into `target`, reading `u`.
+    void drawTriangle(const RenderTarget& target, GLuint program, const Uniforms& u);
+
+    // The feedback backgrounds (BackgroundFeedback.cpp): the state's steps due and its image.
+    bool drawFeedback(State& state, Uniforms u);
+    static std::optional<std::vector<RenderTarget>> pair(Format format, int width, int height);
+    static void clear(std::span<const RenderTarget> textures);
+    bool mature(State& state, const feedback::Kind& kind, const Uniforms& u);
+    bool step(std::vector<RenderTarget>& history, Clock& clock, const feedback::Kind& kind, float time,
+              float pixels, Uniforms u);
+    bool feedbackPass(const RenderTarget& target, std::string_view fragment, Format format,
+                      const RenderTarget& source, const Uniforms& u);
     // Steps the follower's model and draws its distances, then its picture with `image`.
     bool follower(State& state, GLuint image, Uniforms u);
     bool drawGlass(State& state, const Uniforms& u);

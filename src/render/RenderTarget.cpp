@@ -4,10 +4,11 @@
 
 namespace velmo {
 
-std::optional<RenderTarget> RenderTarget::make(int width, int height, bool mipmaps, std::string_view label) {
+std::optional<RenderTarget> RenderTarget::make(int width, int height, bool mipmaps, std::string_view label,
+                                               GLenum format) {
     RenderTarget target;
     target.levels_ = mipmaps ? gl::mipLevels(width, height) : 1;
-    target.texture_ = gl::texture(GL_RGBA8, width, height, target.levels_, label);
+    target.texture_ = gl::texture(format, width, height, target.levels_, label);
     if (!target.texture_) return std::nullopt;
     target.framebuffer_ = gl::framebuffer(target.texture_.get(), label);
     if (!target.framebuffer_) return std::nullopt;

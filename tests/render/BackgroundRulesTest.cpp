@@ -177,9 +177,7 @@ TEST(BackgroundRules, TableNamesEveryPreset) {
     for (const BackgroundPreset preset : allBackgroundPresets) {
         const auto& spec = PB::specs[std::size_t(preset)];
         EXPECT_EQ(spec.fragment.substr(0, 2), "pb") << name(preset);
-        if (spec.drawing != PB::Drawing::feedback) {
-            EXPECT_FALSE(spec.file.empty()) << name(preset);
-        }
+        EXPECT_FALSE(spec.file.empty()) << name(preset);
     }
 }
 
