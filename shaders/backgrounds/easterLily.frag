@@ -18,7 +18,7 @@ void main() {
     float crest = bead(coordinate);
     float lobe = petal(p, TIME);
     // The midrib: a fine line along each petal's axis, fading toward the throat.
-    float a = atan(p.y, p.x) - sway(TIME) + PI * 0.5;
+    float a = atan(p.y, p.x) - sway(TIME);
     float offAxis = abs(sin(0.5 * petals() * a)) * r * 2.0 / petals();
     float midrib = exp(-offAxis / (1.5 * pixel() + 0.002)) * smoothstep(0.04, 0.2, r);
     vec3 lit = colour * (0.1 + 0.5 * crest) * mix(0.35, 1.0, lobe) * (0.75 + 0.7 * energy);
@@ -26,7 +26,7 @@ void main() {
     // The throat and its stamens: warm dots on the petals' axes round the centre.
     lit += vec3(0.75, 0.9, 0.35) * exp(-r * 14.0) * (0.45 + 0.5 * BASS);
     float sector = TAU / petals();
-    float axis = floor(a / sector + 0.5) * sector + sway(TIME) - PI * 0.5;
+    float axis = floor(a / sector + 0.5) * sector + sway(TIME);
     vec2 anther = 0.075 * vec2(cos(axis), sin(axis));
     float dotLight = exp(-length(p - anther) / (0.006 + 1.5 * pixel()));
     lit += vec3(1.0, 0.55, 0.15) * dotLight * (0.6 + 0.5 * HIGH);

@@ -19,7 +19,7 @@ float sway(float time) {
 // 1 along a petal's midrib, falling to 0 in the narrow notch between two petals: broad petals
 // with slightly pointed tips.
 float petal(vec2 p, float time) {
-    float x = 0.5 * petals() * (atan(p.y, p.x) - sway(time) + PI * 0.5);
+    float x = 0.5 * petals() * (atan(p.y, p.x) - sway(time));
     return mix(sqrt(abs(cos(x))), 1.0 - abs(sin(x)), 0.35);
 }
 
