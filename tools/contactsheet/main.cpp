@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -141,6 +142,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: velmo_contact_sheet [--out DIR] [--only a,b] [--no-large]\n");
             return 2;
         }
+    }
+
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (made) {
+        std::fprintf(stderr, "cannot make %s: %s\n", out.c_str(), made.message().c_str());
+        return 1;
     }
 
     std::string error;
