@@ -391,7 +391,8 @@ std::uint64_t Editor::loadMaterialPreviews(std::vector<std::pair<std::string, La
     if (!engine_) return 0;
     const std::uint64_t request = ++thumbnailRuns_;
     std::vector<ThumbnailJob> jobs;
-    for (auto& [key, layer] : previews)
+    for (auto& [name, layer] : previews) {
+        const std::string key = name; // a structured binding can't be captured by every compiler
         jobs.push_back({[this, key] { return materialPreviews_.contains(key); },
                         [layer = std::move(layer)] { return layer; },
                         [this, key](std::optional<Image> image) {
@@ -402,6 +403,7 @@ std::uint64_t Editor::loadMaterialPreviews(std::vector<std::pair<std::string, La
                             emit thumbnailsChanged();
                         },
                         request});
+    }
     startThumbnails(materialThumbnails_, std::move(jobs));
     return request;
 }

@@ -7,7 +7,10 @@
 
 namespace velmo {
 
-template<class E> struct Unexpected { E error; };
+template<class E> struct Unexpected {
+    explicit Unexpected(E e) : error(std::move(e)) {}
+    E error;
+};
 template<class E> Unexpected(E) -> Unexpected<E>;
 
 template<class T, class E> class Expected {
