@@ -7,7 +7,7 @@ bool shown(uint i, Mote m) {
     return living && m.age >= 0.0 && m.size > 0.0;
 }
 
-vec4 toClip(vec2 p) { return vec4(p.x / P.clock.z * 2.0 - 1.0, 1.0 - 2.0 * p.y, 0.0, 1.0); }
+vec4 toClip(vec2 p) { return vec4(p.x / aspect() * 2.0 - 1.0, 1.0 - 2.0 * p.y, 0.0, 1.0); }
 const vec4 offscreen = vec4(-2.0, -2.0, 0.0, 1.0);
 
 // The tint turned around the grey axis by `angle` radians.

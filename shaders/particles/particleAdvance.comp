@@ -13,8 +13,6 @@ layout(binding = 0) uniform sampler2D walls;
 
 const float GRAVITY = 1.6; // surface heights per second² per unit of gravity
 
-float aspect() { return P.clock.z; }
-
 // Seconds a mote of this kind lives.
 float lifetime(uint kind) {
     const float lives[8] = float[8](1.25, 2.7, 1.3, 3.6, 2.8, 1.9, 2.6, 1.7);

@@ -26,8 +26,7 @@ void main() {
         // Cards tumble: their width shrinks and grows as they turn over.
         float flip = cos(m.angle * 1.7 + m.seed * 6.0);
         vec2 extent = radius * vec2(1.0, 0.55 * max(abs(flip), 0.12));
-        float a = m.angle;
-        offset = mat2(cos(a), sin(a), -sin(a), cos(a)) * (corner * extent);
+        offset = rotation(m.angle) * (corner * extent);
         light = moteLight(i, m) * (0.55 + 0.45 * abs(flip));
     } else {
         float radius = drawnRadius(m.size * swell, 1.0, energy);

@@ -44,6 +44,8 @@ layout(std430, binding = 2) buffer Trails {
 
 const int TRAIL_SLOTS = 20;
 
+float aspect() { return P.clock.z; }
+
 const uint RAIN = 0u, FOUNTAIN = 1u, SPARKS = 2u, SNOW = 3u, VORTEX = 4u, FIREFLIES = 5u, CONFETTI = 6u,
            METEORS = 7u;
 
@@ -53,7 +55,7 @@ const uint RAIN = 0u, FOUNTAIN = 1u, SPARKS = 2u, SNOW = 3u, VORTEX = 4u, FIREFL
 const uint EMPTY_TRAIL = 0xffffffffu;
 uint trailRing() { return min(max(P.flags.z, 1u) + 1u, uint(TRAIL_SLOTS)); }
 uint trailNewest(uint totalSteps, uint stride) { return (totalSteps / stride) % trailRing(); }
-uint packTrail(vec2 p) { return min(packUnorm2x16((p / vec2(P.clock.z, 1.0) + 0.25) / 1.5), EMPTY_TRAIL - 1u); }
-vec2 unpackTrail(uint v) { return (unpackUnorm2x16(v) * 1.5 - 0.25) * vec2(P.clock.z, 1.0); }
+uint packTrail(vec2 p) { return min(packUnorm2x16((p / vec2(aspect(), 1.0) + 0.25) / 1.5), EMPTY_TRAIL - 1u); }
+vec2 unpackTrail(uint v) { return (unpackUnorm2x16(v) * 1.5 - 0.25) * vec2(aspect(), 1.0); }
 // Steps between trail points: at least one.
 uint trailStride() { return max(1u, uint(P.look.y + 0.5)); }

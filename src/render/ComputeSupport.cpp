@@ -55,6 +55,14 @@ BufferName storage(std::size_t bytes, std::string_view name) {
     return buffer;
 }
 
+VertexArrayName vertexArray(std::string_view name) {
+    GLuint made = 0;
+    glCreateVertexArrays(1, &made);
+    VertexArrayName array(made);
+    if (array) label(GL_VERTEX_ARRAY, made, name);
+    return array;
+}
+
 namespace {
 
 void passState(GLuint framebuffer, int width, int height) {

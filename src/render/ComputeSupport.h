@@ -1,8 +1,8 @@
 #pragma once
 // Small GPU helpers the renderer's passes and sub-engines (targets, backgrounds, particles,
-// collision fields, simulations) share: textures, framebuffers and buffers that report failure
-// instead of throwing, the start of a full-target pass, uniform rings, per-surface state caches,
-// labelled debug groups and ceil-divided dispatch sizes.
+// collision fields, simulations) share: textures, framebuffers, buffers and vertex arrays that
+// report failure instead of throwing, the start of a full-target pass, uniform rings, per-surface
+// state caches, labelled debug groups and ceil-divided dispatch sizes.
 
 #include "render/ShaderProgram.h"
 #include "support/Uuid.h"
@@ -28,6 +28,9 @@ TextureName texture(GLenum format, int width, int height, int levels, std::strin
 FramebufferName framebuffer(GLuint texture, std::string_view label);
 // A zero-filled buffer of `bytes` (at least 16) that only the GPU writes; empty on failure.
 BufferName storage(std::size_t bytes, std::string_view label);
+// A vertex array without attributes, for draws whose vertex shader makes its own vertices; empty
+// on failure.
+VertexArrayName vertexArray(std::string_view label);
 
 // Starts a pass on `framebuffer` of width × height: the state every full-target draw of the
 // renderer shares (row 0 at the top, no depth, stencil, scissor or culling), cleared to `clear`.

@@ -50,10 +50,8 @@ ParticleEngine::ParticleEngine() {
     const float far = 8;
     glTextureSubImage2D(open_.get(), 0, 0, 0, 1, 1, GL_RED, GL_FLOAT, &far);
 
-    GLuint vertexArray = 0;
-    glCreateVertexArrays(1, &vertexArray);
-    vertexArray_.reset(vertexArray);
-    if (!vertexArray) throw RendererError("the GPU could not make the particle vertex array");
+    vertexArray_ = gl::vertexArray("Velmo · particles");
+    if (!vertexArray_) throw RendererError("the GPU could not make the particle vertex array");
 }
 
 const ParticleEngine::State* ParticleEngine::state(const Uuid& id) const {

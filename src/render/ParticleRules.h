@@ -64,7 +64,8 @@ struct Mote {
 static_assert(sizeof(Mote) == 56);
 inline constexpr std::array<std::string_view, 14> moteFields{
     "x", "y", "vx", "vy", "age", "life", "seed", "size", "angle", "spin", "glow", "hue", "births", "flags"};
-inline constexpr int trailBytes = 80; // per mote: trailCapacity packed 2 × 16-bit positions
+// Per mote: trailCapacity positions, each packed as two 16-bit fractions in one 32-bit word.
+inline constexpr int trailBytes = trailCapacity * int(sizeof(std::uint32_t));
 
 // The uniform block of the particle programs (std140, 128 bytes).
 struct alignas(16) ParticleUniforms {

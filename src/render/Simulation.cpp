@@ -49,10 +49,8 @@ Simulation::Simulation() {
     sourceMap_ = computeProgram("simulation/sourceMap.comp", "Velmo · sourceMap");
     draw_ = renderProgram("simulation/expandedParticle.vert", "simulation/radiance.frag", "Velmo · radiance");
 
-    GLuint vertexArray = 0;
-    glCreateVertexArrays(1, &vertexArray);
-    vertexArray_.reset(vertexArray);
-    if (!vertexArray) throw RendererError("the GPU could not make the simulation vertex array");
+    vertexArray_ = gl::vertexArray("Velmo · simulation");
+    if (!vertexArray_) throw RendererError("the GPU could not make the simulation vertex array");
 }
 
 const Simulation::State* Simulation::state(const Uuid& id) const {

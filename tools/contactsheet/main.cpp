@@ -174,6 +174,16 @@ int main(int argc, char** argv) {
         std::string label;
         std::optional<ParticlePreset> particles = std::nullopt;
         std::optional<BackgroundPreset> background = std::nullopt;
+
+        // A surface showing this row's look, at the sheet's defaults otherwise.
+        LookSurface surface() const {
+            LookSurface s;
+            s.effect = effect;
+            s.style = style;
+            s.particles = particles;
+            s.background = background;
+            return s;
+        }
     };
     std::vector<Row> chosen;
     for (const Effect effect : allEffects) {
@@ -232,11 +242,7 @@ int main(int argc, char** argv) {
         const int y = header + int(r) * (th + gap);
         painter.drawText(6, y + th / 2, QString::fromStdString(chosen[r].label));
         for (int c = 0; c < ncol; ++c) {
-            LookSurface s;
-            s.effect = chosen[r].effect;
-            s.style = chosen[r].style;
-            s.particles = chosen[r].particles;
-            s.background = chosen[r].background;
+            LookSurface s = chosen[r].surface();
             s.time = columns[c].time;
             s.detail = columns[c].detail;
             s.projection = columns[c].projection;
@@ -269,11 +275,7 @@ int main(int argc, char** argv) {
             big.fill(QColor(24, 24, 28));
             QPainter p(&big);
             for (int k = 0; k < 4; ++k) {
-                LookSurface s;
-                s.effect = row.effect;
-                s.style = row.style;
-                s.particles = row.particles;
-                s.background = row.background;
+                LookSurface s = row.surface();
                 s.time = frames[k].time;
                 const auto image = picture(*renderer, s, frames[k].music, 1280, 720);
                 if (!image) {
