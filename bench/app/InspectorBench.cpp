@@ -6,6 +6,7 @@
 #include "app/views/FloatSlider.h"
 #include "app/views/Inspector.h"
 #include "editor/Editor.h"
+#include "harness/Shapes.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -24,21 +25,7 @@ QApplication& application() {
 
 // An 8 × 8 grid of joined surfaces; the first shows particles, the others effects.
 MapFile grid() {
-    MapFile map;
-    constexpr int n = 8;
-    std::vector<Uuid> ids;
-    for (int r = 0; r <= n; ++r)
-        for (int c = 0; c <= n; ++c) {
-            ids.push_back(Uuid::make());
-            map.vertices[ids.back()] = {0.05 + 0.9 * c / n, 0.05 + 0.9 * r / n};
-        }
-    auto at = [&](int r, int c) { return ids[std::size_t(r * (n + 1) + c)]; };
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
-            map.faces.push_back(Face::make("Cell", allEffects[std::size_t(r * n + c) % 20],
-                                           {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r + 1, c)}, 1));
-    map.faces[0].selectLibrary(MaterialLibrary::particles);
-    return map;
+    return test::joinedGrid(8, 8, [](std::size_t i) { return allEffects[i % 20]; });
 }
 
 struct Scene {

@@ -3,6 +3,7 @@
 // steps, each a document assignment of its own, against the bare rebuild.
 
 #include "editor/Editor.h"
+#include "harness/Shapes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,20 +12,7 @@ namespace {
 
 // A grid of joined trace surfaces sharing their corners, the first one a particle surface.
 MapFile grid(int columns, int rows) {
-    MapFile map;
-    std::vector<Uuid> ids;
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 0; c <= columns; ++c) {
-            ids.push_back(Uuid::make());
-            map.vertices[ids.back()] = {0.05 + 0.9 * c / columns, 0.05 + 0.9 * r / rows};
-        }
-    auto at = [&](int r, int c) { return ids[std::size_t(r * (columns + 1) + c)]; };
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            map.faces.push_back(Face::make("Cell", Effect::trace,
-                                           {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r + 1, c)}, 1));
-    map.faces[0].selectLibrary(MaterialLibrary::particles);
-    return map;
+    return test::joinedGrid(columns, rows, [](std::size_t) { return Effect::trace; });
 }
 
 struct Scene {

@@ -24,7 +24,7 @@ Panel panel(const Face& face, bool grid, const std::map<EarthLayer, std::string>
         return r;
     };
     Panel p;
-    const float opacity = face.cloudOpacity.value_or(0.75f);
+    const float opacity = face.cloudOpacity.value_or(Face::defaultCloudOpacity);
     p.clouds = row("Satellite clouds", EarthLayer::weather, face.weather);
     p.cloudsShown = p.clouds.on;
     if (p.cloudsShown) {

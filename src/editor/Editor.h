@@ -195,7 +195,7 @@ public:
 
     // The effect gallery's images, and the preset grid's tiles by preset.
     const std::map<Effect, Image>& thumbnails() const { return thumbnails_; }
-    std::map<std::string, Image>& materialPreviews() { return materialPreviews_; }
+    const std::map<std::string, Image>& materialPreviews() const { return materialPreviews_; }
 
     // The emitter handle's canvas position on the selected surface, while it can be dragged: select
     // tool, Play off, no scan layers, a visible unlocked surface with an emitter; else none.

@@ -262,7 +262,7 @@ private:
     SliderRow aspect_;
     QPushButton* resetWarp_;
     QPushButton* removeCut_;
-    // The editor's effect thumbnails, copied when they change rather than at every refresh.
+    // The editor's effect thumbnails, each copied once it arrives rather than at every refresh.
     std::map<Effect, QImage> pictures_;
 };
 
@@ -524,9 +524,9 @@ InspectorBlock::InspectorBlock(Editor& editor, const Inspector::Panels& panels, 
 }
 
 void InspectorBlock::loadPictures() {
-    pictures_.clear();
+    // The editor only ever adds a thumbnail, never replaces one.
     for (const auto& [effect, image] : editor_.thumbnails())
-        pictures_[effect] = toQImage(image);
+        if (!pictures_.contains(effect)) pictures_.emplace(effect, toQImage(image));
 }
 
 QImage InspectorBlock::picture(Effect effect) const {

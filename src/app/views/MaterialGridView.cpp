@@ -98,6 +98,8 @@ void MaterialGridView::build(const Face& face) {
         tile->deleteLater(); // later: the tile may be the one whose tap brought this change
     tiles_.clear();
     keys_.clear();
+    images_.clear();
+    std::vector<std::pair<std::string, Layer>> requests = previewRequests(face);
     const int columns = materialColumns(face);
     for (const MaterialTile& tile : materialTiles(face)) {
         auto* button = new MaterialTileButton(tile, this);
@@ -110,14 +112,15 @@ void MaterialGridView::build(const Face& face) {
         const int i = int(tiles_.size());
         grid_->addWidget(button, i / columns, i % columns);
         tiles_.push_back(button);
-        keys_.push_back(previewKey(previewSurface(face, tile)));
     }
+    for (const auto& [key, layer] : requests)
+        keys_.push_back(key);
     loadPreviews();
     library_ = face.library();
     particles_ = particleMode(face);
     // The previews of these tiles that the editor lacks, in place of those of the former tiles.
     editor_.cancelMaterialPreviews(previews_);
-    previews_ = editor_.loadMaterialPreviews(previewRequests(face));
+    previews_ = editor_.loadMaterialPreviews(std::move(requests));
 }
 
 void MaterialGridView::refresh() {
@@ -129,10 +132,15 @@ void MaterialGridView::refresh() {
 }
 
 void MaterialGridView::loadPreviews() {
-    images_.clear();
-    for (const std::string& key : keys_) {
-        const auto found = editor_.materialPreviews().find(key);
-        images_.push_back(found == editor_.materialPreviews().end() ? QImage() : toQImage(found->second));
+    // A preview, once stored, stays until the editor drops it; only arrivals and drops change a tile.
+    const auto& previews = editor_.materialPreviews();
+    images_.resize(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        const auto found = previews.find(keys_[i]);
+        if (found == previews.end())
+            images_[i] = QImage();
+        else if (images_[i].isNull())
+            images_[i] = toQImage(found->second);
     }
 }
 

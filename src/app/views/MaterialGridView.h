@@ -39,7 +39,7 @@ private:
     QGridLayout* grid_;
     std::vector<MaterialTileButton*> tiles_;
     std::vector<std::string> keys_;          // each tile's key in the editor's preview cache
-    std::vector<QImage> images_;             // and its picture, copied when the previews change
+    std::vector<QImage> images_;             // and its picture, copied once it arrives
     std::optional<MaterialLibrary> library_; // the library the tiles were made for
     bool particles_ = false;
     std::uint64_t previews_ = 0; // the editor's preview run for these tiles

@@ -22,11 +22,17 @@ QColor secondaryText() {
     return QColor(255, 255, 255, 140);
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* d = new QFrame(parent);
-    d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: rgba(255,255,255,24);"));
-    return d;
+QFrame* divider(QWidget* parent, bool vertical, int length) {
+    auto* line = new QFrame(parent);
+    line->setFixedSize(vertical ? 1 : QWIDGETSIZE_MAX, vertical ? (length ? length : QWIDGETSIZE_MAX) : 1);
+    if (!vertical) line->setMinimumWidth(0), line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QColor c = toQColor(Color::line);
+    line->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4);")
+                            .arg(c.red())
+                            .arg(c.green())
+                            .arg(c.blue())
+                            .arg(c.alpha()));
+    return line;
 }
 
 QLabel* valueLabel(QWidget* parent, bool fixed, const QString& text) {

@@ -22,8 +22,9 @@ struct Image;
 // The dim white of secondary text: values, notes, captions.
 QColor secondaryText();
 
-// The hairline between groups of a panel's rows.
-QFrame* divider(QWidget* parent);
+// The hairline between groups of a panel's rows: across, or up (`length` high, else the full
+// height) when `vertical`.
+QFrame* divider(QWidget* parent, bool vertical = false, int length = 0);
 
 // A label in the secondary colour, in the system's fixed-width font when `fixed`.
 QLabel* valueLabel(QWidget* parent, bool fixed, const QString& text = {});

@@ -24,6 +24,11 @@ QColor rgb(const Rgb& c) {
     return QColor::fromRgbF(c.r, c.g, c.b);
 }
 
+// The surface a row shows (the top row is the front surface), or null past the last.
+const Face* rowFace(const MapFile& map, int row) {
+    return row < int(map.faces.size()) ? &map.faces[faceIndex(map, row)] : nullptr;
+}
+
 } // namespace
 
 void paintShapeIcon(QPainter& painter, QPointF origin, const std::vector<Vec2>& points, const QColor& tint) {
@@ -69,10 +74,9 @@ int SurfaceModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant SurfaceModel::data(const QModelIndex& index, int role) const {
-    const MapFile& map = editor_.map();
-    if (!index.isValid() || index.row() >= int(map.faces.size())) return {};
-    const Face& face = map.faces[faceIndex(map, index.row())];
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return QString::fromStdString(face.name);
+    const Face* face = index.isValid() ? rowFace(editor_.map(), index.row()) : nullptr;
+    if (!face) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return QString::fromStdString(face->name);
     return {};
 }
 
@@ -109,8 +113,9 @@ QSize SurfaceDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 void SurfaceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
     const MapFile& map = editor_.map();
-    if (index.row() >= int(map.faces.size())) return;
-    const Face& face = map.faces[faceIndex(map, index.row())];
+    const Face* shown = rowFace(map, index.row());
+    if (!shown) return;
+    const Face& face = *shown;
     const QRect row = option.rect.adjusted(0, rowGap, 0, -rowGap);
     const QPalette& palette = option.palette;
     const QColor secondary = palette.color(QPalette::PlaceholderText);
@@ -169,9 +174,9 @@ bool SurfaceDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
     if (event->type() != QEvent::MouseButtonRelease) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
-    const MapFile& map = editor_.map();
-    if (index.row() >= int(map.faces.size())) return false;
-    const Uuid id = map.faces[faceIndex(map, index.row())].id;
+    const Face* face = rowFace(editor_.map(), index.row());
+    if (!face) return false;
+    const Uuid id = face->id;
     const QRect row = option.rect.adjusted(0, rowGap, 0, -rowGap);
     const QPoint at = mouse->position().toPoint();
     // A toggle keeps the selection but drops the handle, edge, points and message, as select does.
@@ -189,13 +194,12 @@ bool SurfaceDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 
 bool SurfaceDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
-    const MapFile& map = editor_.map();
-    if (!event || index.row() >= int(map.faces.size())) return false;
-    const Face& face = map.faces[faceIndex(map, index.row())];
+    const Face* face = event ? rowFace(editor_.map(), index.row()) : nullptr;
+    if (!face) return false;
     const QRect row = option.rect.adjusted(0, rowGap, 0, -rowGap);
     QString tip = QStringLiteral("Drag to reorder. The top surface is in front.");
     if (lockButton(row).contains(event->pos()))
-        tip = face.locked ? QStringLiteral("Unlock geometry") : QStringLiteral("Lock geometry");
+        tip = face->locked ? QStringLiteral("Unlock geometry") : QStringLiteral("Lock geometry");
     else if (eyeButton(row).contains(event->pos()))
         tip = QStringLiteral("Toggle visibility");
     QToolTip::showText(event->globalPos(), tip, view);

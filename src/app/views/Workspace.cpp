@@ -38,15 +38,6 @@ QString css(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-// A divider line: a hairline across (horizontal) or up (vertical, `length` high).
-QFrame* divider(QWidget* parent, bool vertical, int length = 0) {
-    auto* line = new QFrame(parent);
-    line->setFixedSize(vertical ? 1 : QWIDGETSIZE_MAX, vertical ? (length ? length : QWIDGETSIZE_MAX) : 1);
-    if (!vertical) line->setMinimumWidth(0), line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(css(toQColor(Color::line))));
-    return line;
-}
-
 // A plain button: only its label, never taking the keyboard focus from the stage.
 QToolButton* button(QWidget* parent, const QString& text = {}, const QString& tip = {}) {
     auto* b = new QToolButton(parent);

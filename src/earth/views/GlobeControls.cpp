@@ -85,7 +85,7 @@ GlobeControls::GlobeControls(Editor& editor, EarthFeed& feed, Uuid face, QWidget
     connect(opacity_, &QSlider::valueChanged, this, [this](int steps) {
         const float value = float(steps) / 100;
         const Face* f = editor_.face(face_);
-        if (f && std::abs(f->cloudOpacity.value_or(0.75f) - value) > 1e-4f)
+        if (f && std::abs(f->cloudOpacity.value_or(Face::defaultCloudOpacity) - value) > 1e-4f)
             editor_.update(face_, [value](Face& face) { face.cloudOpacity = value; });
     });
     connect(&editor_, &Editor::mapChanged, this, &GlobeControls::refresh);
