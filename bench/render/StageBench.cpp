@@ -172,10 +172,13 @@ BENCHMARK(effect)->DenseRange(0, int(allEffects.size()) - 1)->Unit(benchmark::kM
 
 // Live frames of a particle surface at its preset's whole capacity, and of the simulated
 // effects, whose populations persist from frame to frame at 60 frames a second.
-void drawLive(const std::vector<Layer>& layers, int n) {
+void drawLiveAt(const std::vector<Layer>& layers, float time) {
     Stage& stage = Stage::get();
-    stage.renderer->render({&*stage.target, {0, 0, 0, 1}}, layers, 20.0f + float(n) / 60, MusicFrame{}, true,
-                           false);
+    stage.renderer->render({&*stage.target, {0, 0, 0, 1}}, layers, time, MusicFrame{}, true, false);
+}
+
+void drawLive(const std::vector<Layer>& layers, int n) {
+    drawLiveAt(layers, 20.0f + float(n) / 60);
 }
 
 void particles(benchmark::State& state) {
@@ -230,26 +233,21 @@ void wall(benchmark::State& state) {
 }
 BENCHMARK(wall)->Unit(benchmark::kMillisecond);
 
-} // namespace
-} // namespace velmo
-
-namespace velmo {
-namespace {
+// A full-picture surface showing background `preset`.
+Face backgroundFace(BackgroundPreset preset) {
+    Face face = Face::make(std::string(name(preset)), Effect::trace, {}, float(width) / height);
+    face.selectLibrary(MaterialLibrary::backgrounds);
+    face.background = preset;
+    return face;
+}
 
 // Every animated background full screen, drawn live so its picture is kept between frames as a
 // show keeps it; its pixel budget decides how much of the 1920 × 1080 it renders.
 void background(benchmark::State& state) {
     const auto preset = BackgroundPreset(state.range(0));
     state.SetLabel(std::string(name(preset)));
-    Face face = Face::make(std::string(name(preset)), Effect::trace, {}, float(width) / height);
-    face.selectLibrary(MaterialLibrary::backgrounds);
-    face.background = preset;
-    const std::vector<Layer> layers{fullScreen(face)};
-    measure(state, [&](int n) {
-        Stage& stage = Stage::get();
-        stage.renderer->render({&*stage.target, {0, 0, 0, 1}}, layers, 20.0f + float(n) / 60, MusicFrame{},
-                               true, false);
-    });
+    const std::vector<Layer> layers{fullScreen(backgroundFace(preset))};
+    measure(state, [&](int n) { drawLive(layers, n); });
 }
 BENCHMARK(background)
     ->Apply([](benchmark::internal::Benchmark* b) {
@@ -263,14 +261,9 @@ BENCHMARK(background)
 void glassFrame(benchmark::State& state) {
     const bool probes = state.range(0) == 1;
     state.SetLabel(probes ? "redrawing the probes" : "keeping the probes");
-    Face face = Face::make("Liquid Glass", Effect::trace, {}, float(width) / height);
-    face.selectLibrary(MaterialLibrary::backgrounds);
-    face.background = BackgroundPreset::liquidGlass;
-    const std::vector<Layer> layers{fullScreen(face)};
+    const std::vector<Layer> layers{fullScreen(backgroundFace(BackgroundPreset::liquidGlass))};
     measure(state, [&](int n) {
-        Stage& stage = Stage::get();
-        const float time = probes ? 20.0f + float(n) / 15 : 20.0f + 0.01f * float(n % 2);
-        stage.renderer->render({&*stage.target, {0, 0, 0, 1}}, layers, time, MusicFrame{}, true, false);
+        drawLiveAt(layers, probes ? 20.0f + float(n) / 15 : 20.0f + 0.01f * float(n % 2));
     });
 }
 BENCHMARK(glassFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

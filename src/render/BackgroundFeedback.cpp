@@ -59,11 +59,6 @@ GLenum internalFormat(ProjectBackgrounds::Format format) {
     return format == ProjectBackgrounds::Format::rgba16f ? GL_RGBA16F : GL_RGBA8;
 }
 
-Float4 sizeOf(const RenderTarget& target) {
-    const float w = float(target.width()), h = float(target.height());
-    return {w, h, 1 / w, 1 / h};
-}
-
 } // namespace
 
 std::optional<std::vector<RenderTarget>> ProjectBackgrounds::pair(Format format, int width, int height) {
@@ -94,7 +89,6 @@ bool ProjectBackgrounds::feedbackPass(const RenderTarget& target, std::string_vi
 
 bool ProjectBackgrounds::step(std::vector<RenderTarget>& history, Clock& clock, const feedback::Kind& kind,
                               float time, float pixels, Uniforms u) {
-    u.size = sizeOf(history[1]);
     u.clock = {time, float(clock.frame), u.clock.z, pixels};
     if (!feedbackPass(history[1], kind.step, kind.format, history[0], u)) return false;
     std::swap(history[0], history[1]);
@@ -105,24 +99,22 @@ bool ProjectBackgrounds::step(std::vector<RenderTarget>& history, Clock& clock, 
 bool ProjectBackgrounds::mature(State& state, const feedback::Kind& kind, const Uniforms& u) {
     auto history = pair(kind.format, state.extent.width, state.extent.height);
     if (!history) return false;
-    const float time = u.clock.x;
-    const auto plan = feedback::preroll(state.index, state.extent);
-    const std::vector<float> times = lead(kind.preroll, time);
-    state.clock.seconds = time;
+    const bool matures = kind.preroll > 0;
+    const auto plan =
+        matures ? feedback::preroll(state.index, state.extent)
+                : feedback::Preroll{state.extent.width, state.extent.height, state.extent.pixels, false};
+    std::optional<std::vector<RenderTarget>> reduced;
     if (plan.scaled) {
-        auto reduced = pair(kind.format, plan.width, plan.height);
+        reduced = pair(kind.format, plan.width, plan.height);
         if (!reduced) return false;
-        clear(*reduced);
-        for (const float t : times)
-            if (!step(*reduced, state.clock, kind, t, plan.pixels, u)) return false;
-        Uniforms up = u;
-        up.size = sizeOf((*history)[0]);
-        if (!feedbackPass((*history)[0], copy, kind.format, (*reduced)[0], up)) return false;
-    } else {
-        clear(*history);
-        for (const float t : times)
-            if (!step(*history, state.clock, kind, t, state.extent.pixels, u)) return false;
     }
+    std::vector<RenderTarget>& stepped = plan.scaled ? *reduced : *history;
+    const float time = u.clock.x;
+    state.clock.seconds = time;
+    clear(stepped);
+    for (const float t : lead(matures ? kind.preroll : feedback::openingSteps, time))
+        if (!step(stepped, state.clock, kind, t, plan.pixels, u)) return false;
+    if (plan.scaled && !feedbackPass((*history)[0], copy, kind.format, stepped[0], u)) return false;
     state.history = std::move(*history);
     return true;
 }
@@ -132,22 +124,13 @@ bool ProjectBackgrounds::drawFeedback(State& state, Uniforms u) {
     if (!kind) return false;
     u.extra0 = feedback::rings(state.index, u.clock.z);
     const float time = u.clock.x;
-    if (!state.history.empty()) {
-        for (const float t : due(state.clock, time, feedback::stepLimit))
-            if (!step(state.history, state.clock, *kind, t, state.extent.pixels, u)) return false;
-    } else if (kind->preroll > 0) {
+    if (state.history.empty()) {
         if (!mature(state, *kind, u)) return false;
     } else {
-        auto history = pair(kind->format, state.extent.width, state.extent.height);
-        if (!history) return false;
-        clear(*history);
-        state.clock.seconds = time;
-        for (const float t : lead(feedback::openingSteps, time))
-            if (!step(*history, state.clock, *kind, t, state.extent.pixels, u)) return false;
-        state.history = std::move(*history);
+        for (const float t : due(state.clock, time, feedback::stepLimit))
+            if (!step(state.history, state.clock, *kind, t, state.extent.pixels, u)) return false;
     }
     // The image of the latest picture.
-    u.size = sizeOf(state.output);
     u.clock.y = 0;
     u.extra1 = {state.clock.seconds.value_or(time), float(state.clock.frame), 0, 0};
     return feedbackPass(state.output, specs[std::size_t(state.index)].fragment, Format::rgba8,

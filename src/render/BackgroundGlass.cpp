@@ -175,12 +175,7 @@ std::span<const std::string_view> BackgroundGlass::files() {
     return sources;
 }
 
-BackgroundGlass::BackgroundGlass(Layering layering) : layering_(layering) {
-    GLuint array = 0;
-    glCreateVertexArrays(1, &array);
-    empty_.reset(array);
-    if (!array) throw RendererError("the GPU could not make the glass's vertex array");
-}
+BackgroundGlass::BackgroundGlass(Layering layering) : layering_(layering) {}
 
 BackgroundGlass::~BackgroundGlass() = default;
 
@@ -189,15 +184,14 @@ const BackgroundGlass::Grid* BackgroundGlass::gridOf(int columns, int rows) {
     if (found != grids_.end()) return &found->second;
     const std::vector<std::uint16_t> indices = grid(columns, rows);
     if (indices.empty()) return nullptr;
-    GLuint buffer = 0, array = 0;
+    GLuint buffer = 0;
     glCreateBuffers(1, &buffer);
     BufferName indexBuffer(buffer);
-    glCreateVertexArrays(1, &array);
-    VertexArrayName vertexArray(array);
-    if (!buffer || !array) return nullptr;
+    VertexArrayName vertexArray = gl::vertexArray("Velmo · glass grid");
+    if (!buffer || !vertexArray) return nullptr;
     glNamedBufferStorage(buffer, GLsizeiptr(indices.size() * sizeof(std::uint16_t)), indices.data(), 0);
     gl::label(GL_BUFFER, buffer, "Velmo · glass grid");
-    glVertexArrayElementBuffer(array, buffer);
+    glVertexArrayElementBuffer(vertexArray.get(), buffer);
     Grid made{std::move(indexBuffer), std::move(vertexArray), GLsizei(indices.size())};
     return &grids_.emplace(columns, std::move(made)).first->second;
 }
@@ -292,24 +286,10 @@ bool BackgroundGlass::draw(ProjectBackgrounds& programs, GlassTargets& targets, 
         endScene(targets.scene.get());
     }
 
-    PB::Uniforms u = frame;
-    u.size = {float(targets.width), float(targets.height), 1.0f / float(targets.width),
-              1.0f / float(targets.height)};
-    gl::beginPass(targets.encoded->framebuffer(), targets.width, targets.height);
-    glDisable(GL_BLEND);
-    glUseProgram(encode);
-    frameBlocks_.bind(u);
     glBindTextureUnit(0, targets.resolved.get());
-    glBindVertexArray(empty_.get());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-
-    u.size = {float(output.width()), float(output.height()), 1.0f / float(output.width()),
-              1.0f / float(output.height())};
-    gl::beginPass(output.framebuffer(), output.width(), output.height());
-    glUseProgram(fxaa);
-    frameBlocks_.bind(u);
+    programs.drawTriangle(*targets.encoded, encode, frame);
     glBindTextureUnit(0, targets.encoded->texture());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    programs.drawTriangle(output, fxaa, frame);
     glBindTextureUnit(0, 0);
     return true;
 }

@@ -87,7 +87,8 @@ public:
     explicit BackgroundGlass(Layering layering = BackgroundGlass::layering());
     ~BackgroundGlass();
 
-    // Draws a frame of the glass into `output`; false when a program or target is missing.
+    // Draws a frame of the glass into `output`, its two full-target passes through `programs`;
+    // false when a program or target is missing.
     bool draw(ProjectBackgrounds& programs, GlassTargets& targets, const RenderTarget& output,
               const ProjectBackgrounds::Uniforms& frame);
     // Draws `drawn` into all six faces of probe `probe` and regenerates its mipmaps.
@@ -117,8 +118,6 @@ private:
     std::map<int, Grid> grids_;
     Program probe_, surface_;
     gl::UniformRing<GlassRingUniforms> ringBlocks_{32, "Velmo · glass rings"};
-    gl::UniformRing<ProjectBackgrounds::Uniforms> frameBlocks_{8, "Velmo · glass passes"};
-    VertexArrayName empty_;
 };
 
 } // namespace velmo

@@ -98,15 +98,12 @@ bool ProjectBackgrounds::follower(State& state, GLuint image, Uniforms u) {
 
     // The picture, from the distances and the palette.
     u.extra0 = {float(Ribbons::count), 0, 0, 0};
-    gl::beginPass(state.output.framebuffer(), width, height);
-    glUseProgram(image);
-    uniforms_.bind(u);
     glBindBufferBase(GL_UNIFORM_BUFFER, paletteBinding, f.palette.get());
     GLuint textures[4];
     for (std::size_t k = 0; k < 4; ++k)
         textures[k] = f.distances[k].get();
     glBindTextures(0, 4, textures);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    drawTriangle(state.output, image, u);
     glBindTextures(0, 4, nullptr);
     return true;
 }

@@ -140,19 +140,18 @@ std::vector<float> ProjectBackgrounds::due(Clock& clock, float time, int limit) 
 }
 
 ProjectBackgrounds::ProjectBackgrounds() {
+    const auto require = [](std::string_view file) {
+        if (!embedded(file))
+            throw RendererError("the background shader " + std::string(file) + " is missing");
+    };
     for (const auto& [stage, file] : auxiliary)
-        if (!embedded(file))
-            throw RendererError("the background shader " + std::string(file) + " is missing");
+        require(file);
     for (const Spec& spec : specs)
-        if (!spec.file.empty() && !embedded(spec.file))
-            throw RendererError("the background shader " + std::string(spec.file) + " is missing");
+        if (!spec.file.empty()) require(spec.file);
     for (const std::string_view file : BackgroundGlass::files())
-        if (!embedded(file))
-            throw RendererError("the background shader " + std::string(file) + " is missing");
-    GLuint array = 0;
-    glCreateVertexArrays(1, &array);
-    vertexArray_.reset(array);
-    if (!array) throw RendererError("the GPU could not make the backgrounds' vertex array");
+        require(file);
+    vertexArray_ = gl::vertexArray("Velmo · backgrounds");
+    if (!vertexArray_) throw RendererError("the GPU could not make the backgrounds' vertex array");
 }
 
 ProjectBackgrounds::~ProjectBackgrounds() = default;
@@ -179,7 +178,9 @@ GLuint ProjectBackgrounds::program(std::string_view vertex, std::string_view fra
     return found->second.name.get();
 }
 
-void ProjectBackgrounds::drawTriangle(const RenderTarget& target, GLuint program, const Uniforms& u) {
+void ProjectBackgrounds::drawTriangle(const RenderTarget& target, GLuint program, Uniforms u) {
+    const float w = float(target.width()), h = float(target.height());
+    u.size = {w, h, 1 / w, 1 / h};
     // Every pixel is written: the old contents need not be kept.
     gl::beginPass(target.framebuffer(), target.width(), target.height());
     glDisable(GL_BLEND);
@@ -200,10 +201,10 @@ GLuint ProjectBackgrounds::encode(const Uuid& id, int index, float aspect, float
     const auto size = extent(index, aspect, time, persistent, resolution);
     if (!size) return 0;
     const Spec& spec = specs[std::size_t(index)];
-    const bool onePicture = spec.drawing == Drawing::singlePass || spec.drawing == Drawing::follower ||
-                            spec.drawing == Drawing::feedback;
+    // Every background but the glass draws its picture with one triangle program.
+    const bool onePicture = spec.drawing != Drawing::glass;
     const GLuint name = onePicture ? program(triangleName, spec.fragment, Format::rgba8) : 0;
-    if (onePicture ? !name : spec.drawing != Drawing::glass) {
+    if (onePicture && !name) {
         states_.erase(id, persistent);
         return 0;
     }

@@ -112,6 +112,9 @@ public:
     GLuint program(std::string_view vertex, std::string_view fragment, Format format,
                    std::string* failure = nullptr);
 
+    // One full-target triangle of `program` into `target`, reading `u` with the target's size.
+    void drawTriangle(const RenderTarget& target, GLuint program, Uniforms u);
+
     // The share of the budget used for live rendering, clamped to 0.25 ... 1 where it is used.
     float resolution = 1;
 
@@ -143,13 +146,11 @@ private:
         std::string failure;
     };
 
-    // One full-target triangle of `program` into `target`, reading `u`.
-    void drawTriangle(const RenderTarget& target, GLuint program, const Uniforms& u);
-
     // The feedback backgrounds (BackgroundFeedback.cpp): the state's steps due and its image.
     bool drawFeedback(State& state, Uniforms u);
     static std::optional<std::vector<RenderTarget>> pair(Format format, int width, int height);
     static void clear(std::span<const RenderTarget> textures);
+    // A fresh history: matured with the kind's preroll, or its opening steps from black.
     bool mature(State& state, const feedback::Kind& kind, const Uniforms& u);
     bool step(std::vector<RenderTarget>& history, Clock& clock, const feedback::Kind& kind, float time,
               float pixels, Uniforms u);
